@@ -1,0 +1,20 @@
+#pragma once
+// Each group of tessera-cli subcommands registers itself on the application here.
+
+#include <CLI/CLI.hpp>
+
+namespace tessera::cli {
+
+// Exit codes of every subcommand.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// A subcommand's work runs after parsing and stores its exit code here.
+struct Outcome {
+    int exitCode = kExitOk;
+};
+
+void AddFileCommands(CLI::App& app, Outcome& outcome);
+
+}  // namespace tessera::cli

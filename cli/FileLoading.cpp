@@ -1,0 +1,40 @@
+#include "cli/FileLoading.h"
+
+#include <iostream>
+
+#include "common/Messages.h"
+#include "platform/FileIo.h"
+
+namespace tessera::cli {
+
+std::optional<LoadedFile> ReadAndJudge(const std::string& path) {
+    const FileRead read = ReadFilePrefix(path, kFileReadLimit);
+    if (!read.ok) {
+        std::cerr << "tessera-cli: cannot read " << path << ": " << read.error << '\n';
+        return std::nullopt;
+    }
+    return LoadedFile{JudgeConfigurationFile(read.bytes), read.fileSize};
+}
+
+const char* RefusalMessage(LoadOutcome outcome) {
+    switch (outcome) {
+        case LoadOutcome::Invalid:
+            return msg::kFileInvalid;
+        case LoadOutcome::ChecksumMismatch:
+            return msg::kChecksumIncorrect;
+        case LoadOutcome::Loaded:
+            break;
+    }
+    return "";
+}
+
+bool SaveFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+    const std::string error = WriteFileAtomically(path, bytes);
+    if (!error.empty()) {
+        std::cerr << "tessera-cli: cannot write " << path << ": " << error << '\n';
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tessera::cli

@@ -1,0 +1,26 @@
+#pragma once
+// Loading a configuration file as the editor's Load does, with messages for a terminal.
+
+#include <optional>
+#include <string>
+
+#include "image/ConfigFile.h"
+
+namespace tessera::cli {
+
+struct LoadedFile {
+    JudgedFile judged;
+    std::uint64_t fileSize = 0;
+};
+
+// Reads and judges `path`. When it cannot be read, prints the reason on stderr and returns
+// nothing; otherwise returns the judgement, whatever its outcome.
+std::optional<LoadedFile> ReadAndJudge(const std::string& path);
+
+// The editor's message for an outcome that would not load; empty for Loaded.
+const char* RefusalMessage(LoadOutcome outcome);
+
+// Writes `bytes` as Save does; prints the reason on stderr and returns false on failure.
+bool SaveFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
+}  // namespace tessera::cli

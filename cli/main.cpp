@@ -1,0 +1,21 @@
+// tessera-cli: the editor's file, import and transfer commands for scripts and terminals.
+
+#include <iostream>
+
+#include "cli/Commands.h"
+
+int main(int argc, char** argv) {
+    using namespace tessera::cli;
+    CLI::App app{"tessera-cli: configuration images of Corvane video processors", "tessera-cli"};
+    app.set_version_flag("--version", "tessera-cli 1.1.0");
+    app.require_subcommand(1);
+    Outcome outcome;
+    AddFileCommands(app, outcome);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int code = app.exit(error);
+        return code == 0 ? kExitOk : kExitUsage;
+    }
+    return outcome.exitCode;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// Every text the user sees, as the editor has always worded it. Use these; never retype them.
+
+namespace tessera::msg {
+
+// Application
+inline constexpr const char* kAppName = "tessera";
+inline constexpr const char* kWindowCaption = "Corvane Configuration Editor V1.1";
+inline constexpr const char* kAboutCaption = "About tessera";
+inline constexpr const char* kAboutMenuItem = "&About tessera...";
+inline constexpr const char* kAboutLine1 = "Corvane Configuration Editor Version 1.1";
+inline constexpr const char* kAboutLine2 = "Supports Alder,Birch,Damson and Cedar";
+inline constexpr const char* kAboutLine3 = "tessera for Linux, Qt 6 edition";
+
+// Status line
+inline constexpr const char* kStatusEmpty = "Status: configuration is empty.";
+inline constexpr const char* kStatusLoaded = "Status: configuration is loaded into memory.";
+
+// Files and import
+inline constexpr const char* kFileInvalid = "Configuration file is invalid!";
+inline constexpr const char* kChecksumIncorrect =
+    "Configuration checksum incorrect, possibly corrupted!";
+inline constexpr const char* kDestinationOutOfRange = "Destination output is out of range!";
+inline constexpr const char* kImportComplete = "Import complete.";
+
+// Output summaries
+inline constexpr const char* kLocalSummaryInitial = "Current Local Output Info: N/A";
+inline constexpr const char* kImportedSummaryInitial = "Imported Output Info: N/A";
+inline constexpr const char* kLocalSummaryHeader = "Local Output Info:\n";
+inline constexpr const char* kImportedSummaryHeader = "Imported Output Info:\n";
+inline constexpr const char* kIndependentMode = "Indep. Output Mode";
+inline constexpr const char* kLocalSameMode = "Same Output Mode (Copying to Out0)";
+inline constexpr const char* kImportedSameMode = "Same Output Mode (Using Output 0)";
+
+// Device transaction
+inline constexpr const char* kInternalError = "Internal error";
+inline constexpr const char* kStatusConnecting = "Status: Connect to Corvane Video Processor...";
+inline constexpr const char* kConnectFailed =
+    "Failed to connect to Corvane Video Processor. Please check all settings and make sure that "
+    "the unit is first turned on, before trying again.";
+inline constexpr const char* kStatusSettingSpeed = "Status: Set communication speed...";
+inline constexpr const char* kSpeedFailed =
+    "Cannot connect to Corvane Video Processor at current baud rate. Please lower the connection "
+    "speed and try again.";
+inline constexpr const char* kStatusConnectFailed =
+    "Status: Failed to connect to Corvane Video Processor.";
+inline constexpr const char* kStatusCheckingFirmware = "Status: Checking firmware version...";
+inline constexpr const char* kStatusUnknownDeviceFormat =
+    "Status: Unknown device id(%x). SW Rev:%06x Serial: %d\n";
+inline constexpr const char* kUnknownDevice = "Unknown device. Update cannot be made.";
+inline constexpr const char* kStatusIdentityFormat = "Status: %s SW Rev:%06x Serial:%d\n";
+inline constexpr const char* kFirmwareTooOld =
+    "This utility only works with version 122204 or later.";
+inline constexpr const char* kStatusDownloadStart =
+    "Status: Start downloading configuration, this may take a while...";
+inline constexpr const char* kDownloadFailedFormat =
+    "Failed to download configuration from %s. There may not be a saved configuration on %s.";
+inline constexpr const char* kStatusDownloadFailed = "Status: Failed to download configuration.";
+inline constexpr const char* kDownloadDoneFormat = "Downloading configuration from %s is complete.";
+inline constexpr const char* kStatusDownloadDone = "Status: Download is complete.";
+inline constexpr const char* kStatusUploadStart =
+    "Status: Start uploading configuration, this may take a while...";
+inline constexpr const char* kUploadFailedFormat = "Failed to upload configuration to %s";
+inline constexpr const char* kStatusUploadFailed = "Status: Failed to upload configuration.";
+inline constexpr const char* kUploadDoneFormat =
+    "Uploading configuration to %s is complete.\nUnit being shutdown";
+inline constexpr const char* kStatusUploadDone = "Status: Upload is complete.";
+inline constexpr const char* kUploadCorrupt = "Configuration File is corrupt! Upload failed.";
+inline constexpr const char* kStatusCommError = "Status: Comm error.";
+
+}  // namespace tessera::msg
