@@ -1,0 +1,70 @@
+#include "device/Identity.h"
+
+#include <array>
+#include <cstdio>
+
+#include "common/Messages.h"
+
+namespace tessera {
+namespace {
+
+inline constexpr std::array<std::string_view, 4> kModelNames = {"Alder", "Birch", "Cedar",
+                                                                 "Damson"};
+inline constexpr int kExtendedModel = 3;
+
+int RevisionByte(std::uint32_t revision, int shift) {
+    return static_cast<int>((revision >> shift) & 0xFFu);
+}
+
+}  // namespace
+
+std::optional<Identity> ParseIdentityReply(std::string_view reply) {
+    const std::string text(reply);  // sscanf needs the terminating zero
+    unsigned revision = 0;
+    unsigned model = 0;
+    unsigned serial = 0;
+    if (std::sscanf(text.c_str(), "%6x.%2x.%4x", &revision, &model, &serial) != 3) {
+        return std::nullopt;
+    }
+    return Identity{revision, static_cast<int>(model), static_cast<int>(serial)};
+}
+
+int CompareRevision(std::uint32_t a, std::uint32_t b) {
+    for (const int shift : {0, 16, 8}) {
+        const int byteA = RevisionByte(a, shift);
+        const int byteB = RevisionByte(b, shift);
+        if (byteA != byteB) {
+            return byteA < byteB ? -1 : 1;
+        }
+    }
+    return 0;
+}
+
+std::optional<std::string_view> ModelName(int modelCode) {
+    if (modelCode < 0 || modelCode >= static_cast<int>(kModelNames.size())) {
+        return std::nullopt;
+    }
+    return kModelNames[static_cast<std::size_t>(modelCode)];
+}
+
+Layout ModelLayout(int modelCode) {
+    return modelCode == kExtendedModel ? Layout::Extended : Layout::Compact;
+}
+
+std::string IdentityStatus(std::string_view modelName, const Identity& identity) {
+    char text[128];
+    const std::string name(modelName);
+    std::snprintf(text, sizeof text, msg::kStatusIdentityFormat, name.c_str(),
+                  static_cast<unsigned>(identity.revision), identity.serial);
+    return text;
+}
+
+std::string UnknownDeviceStatus(const Identity& identity) {
+    char text[128];
+    std::snprintf(text, sizeof text, msg::kStatusUnknownDeviceFormat,
+                  static_cast<unsigned>(identity.modelCode),
+                  static_cast<unsigned>(identity.revision), identity.serial);
+    return text;
+}
+
+}  // namespace tessera

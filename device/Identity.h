@@ -1,0 +1,39 @@
+#pragma once
+// The processor's identity reply, its models and the firmware revision order.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "image/Layout.h"
+
+namespace tessera {
+
+struct Identity {
+    std::uint32_t revision = 0;  // six hex digits, month-day-year: 0x122204 is 22 Dec 2004
+    int modelCode = 0;
+    int serial = 0;
+};
+
+// The reply is read as "%6x.%2x.%4x". A reply that does not supply all three values gives
+// nothing: the caller treats it as an unknown device rather than trusting stale values.
+std::optional<Identity> ParseIdentityReply(std::string_view reply);
+
+inline constexpr std::uint32_t kOldestSupportedRevision = 0x122204;
+
+// -1 when a is older than b, 1 when newer, 0 when equal: compared by the last byte (year), then
+// the first (month), then the middle one (day). Bits above 23 play no part.
+int CompareRevision(std::uint32_t a, std::uint32_t b);
+
+// "Alder", "Birch", "Cedar", "Damson" for model codes 0..3; nothing for any other code.
+std::optional<std::string_view> ModelName(int modelCode);
+
+// Damson keeps the extended layout; the other models the compact one.
+Layout ModelLayout(int modelCode);
+
+// The status line after a successful identification, and after an unknown model code.
+std::string IdentityStatus(std::string_view modelName, const Identity& identity);
+std::string UnknownDeviceStatus(const Identity& identity);
+
+}  // namespace tessera

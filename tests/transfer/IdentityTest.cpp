@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "device/Identity.h"
+
+namespace tessera {
+namespace {
+
+TEST(Identity, ParsesTheThreeHexValues) {
+    const auto id = ParseIdentityReply("122204.03.0010");
+    ASSERT_TRUE(id.has_value());
+    EXPECT_EQ(id->revision, 0x122204u);
+    EXPECT_EQ(id->modelCode, 3);
+    EXPECT_EQ(id->serial, 16);
+    EXPECT_EQ(IdentityStatus(*ModelName(id->modelCode), *id),
+              "Status: Damson SW Rev:122204 Serial:16\n");
+}
+
+TEST(Identity, ReplyMissingAValueIsRefused) {
+    for (const char* reply : {"", "122204", "122204.03", "122204.03.", "zz.03.0010", "Ok"}) {
+        EXPECT_FALSE(ParseIdentityReply(reply).has_value()) << reply;
+    }
+}
+
+TEST(Identity, UnknownModelStatusShowsCodeInHex) {
+    const Identity id{0x122204, 0x1A, 7};
+    EXPECT_EQ(UnknownDeviceStatus(id), "Status: Unknown device id(1a). SW Rev:122204 Serial: 7\n");
+    EXPECT_FALSE(ModelName(4).has_value());
+    EXPECT_FALSE(ModelName(-1).has_value());
+    EXPECT_EQ(*ModelName(0), "Alder");
+    EXPECT_EQ(ModelLayout(3), Layout::Extended);
+    EXPECT_EQ(ModelLayout(2), Layout::Compact);
+}
+
+TEST(Identity, RevisionsCompareAsMonthDayYear) {
+    struct Case {
+        std::uint32_t revision;
+        int expected;  // against 122204
+    };
+    const Case cases[] = {
+        {0x122204, 0},  {0x010105, 1},  {0x122104, -1}, {0x123103, -1},
+        {0x122304, 1},  {0x112204, -1}, {0xFF122204, 0},  // bits above 23 ignored
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CompareRevision(c.revision, kOldestSupportedRevision), c.expected)
+            << std::hex << c.revision;
+    }
+}
+
+}  // namespace
+}  // namespace tessera
