@@ -18,15 +18,13 @@ int RevisionByte(std::uint32_t revision, int shift) {
 
 }  // namespace
 
-std::optional<Identity> ParseIdentityReply(std::string_view reply) {
+IdentityReply ParseIdentityReply(std::string_view reply) {
     const std::string text(reply);  // sscanf needs the terminating zero
     unsigned revision = 0;
     unsigned model = 0;
     unsigned serial = 0;
-    if (std::sscanf(text.c_str(), "%6x.%2x.%4x", &revision, &model, &serial) != 3) {
-        return std::nullopt;
-    }
-    return Identity{revision, static_cast<int>(model), static_cast<int>(serial)};
+    const int read = std::sscanf(text.c_str(), "%6x.%2x.%4x", &revision, &model, &serial);
+    return {Identity{revision, static_cast<int>(model), static_cast<int>(serial)}, read == 3};
 }
 
 int CompareRevision(std::uint32_t a, std::uint32_t b) {

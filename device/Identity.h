@@ -16,9 +16,13 @@ struct Identity {
     int serial = 0;
 };
 
-// The reply is read as "%6x.%2x.%4x". A reply that does not supply all three values gives
-// nothing: the caller treats it as an unknown device rather than trusting stale values.
-std::optional<Identity> ParseIdentityReply(std::string_view reply);
+struct IdentityReply {
+    Identity identity;      // values the reply did not supply are 0, never left over
+    bool complete = false;  // all three values were read
+};
+
+// The reply is read as "%6x.%2x.%4x". An incomplete reply is an unknown device to the caller.
+IdentityReply ParseIdentityReply(std::string_view reply);
 
 inline constexpr std::uint32_t kOldestSupportedRevision = 0x122204;
 

@@ -6,8 +6,9 @@ namespace tessera {
 namespace {
 
 TEST(Identity, ParsesTheThreeHexValues) {
-    const auto id = ParseIdentityReply("122204.03.0010");
-    ASSERT_TRUE(id.has_value());
+    const auto reply = ParseIdentityReply("122204.03.0010");
+    ASSERT_TRUE(reply.complete);
+    const Identity* id = &reply.identity;
     EXPECT_EQ(id->revision, 0x122204u);
     EXPECT_EQ(id->modelCode, 3);
     EXPECT_EQ(id->serial, 16);
@@ -15,10 +16,15 @@ TEST(Identity, ParsesTheThreeHexValues) {
               "Status: Damson SW Rev:122204 Serial:16\n");
 }
 
-TEST(Identity, ReplyMissingAValueIsRefused) {
-    for (const char* reply : {"", "122204", "122204.03", "122204.03.", "zz.03.0010", "Ok"}) {
-        EXPECT_FALSE(ParseIdentityReply(reply).has_value()) << reply;
+TEST(Identity, ReplyMissingAValueIsIncompleteWithZeros) {
+    for (const char* text : {"", "122204", "122204.03", "122204.03.", "zz.03.0010", "Ok"}) {
+        const auto reply = ParseIdentityReply(text);
+        EXPECT_FALSE(reply.complete) << text;
     }
+    const auto partial = ParseIdentityReply("122204.03");
+    EXPECT_EQ(partial.identity.revision, 0x122204u);
+    EXPECT_EQ(partial.identity.modelCode, 3);
+    EXPECT_EQ(partial.identity.serial, 0);
 }
 
 TEST(Identity, UnknownModelStatusShowsCodeInHex) {

@@ -1,0 +1,183 @@
+#include "device/DeviceTransaction.h"
+
+#include <cstdio>
+#include <string>
+
+#include "common/Messages.h"
+#include "device/CommandExchange.h"
+#include "device/Identity.h"
+#include "device/Protocol.h"
+#include "device/SerialPort.h"
+#include "transfer/Download.h"
+#include "transfer/Upload.h"
+
+namespace tessera {
+namespace {
+
+std::string Format(const char* format, const std::string& name) {
+    char text[256];
+    std::snprintf(text, sizeof text, format, name.c_str(), name.c_str());
+    return text;
+}
+
+// The system's reason an open failed, as detail after the editor's own message.
+std::string WithOpenDetail(const char* message, const std::string& portName,
+                           const std::string& openError) {
+    std::string text = message;
+    if (!openError.empty()) {
+        text += "\n\n" + portName + ": " + openError;
+    }
+    return text;
+}
+
+class Transaction {
+public:
+    Transaction(const TransactionContext& context, const std::string& portName, int baudRate)
+        : c_(context), port_(context.backend, context.clock), name_(portName), baud_(baudRate) {}
+
+    int Run(int direction);
+
+private:
+    bool Connect();
+    bool ChangeSpeed();
+    bool Identify();
+    int Download();
+    int Upload();
+
+    void SendByte(char byte) { port_.WriteByte(static_cast<std::uint8_t>(byte)); }
+    bool ReplyIsOk(int length) { return ReadReply(port_, length) == protocol::kOk; }
+    // X, a pause, and the close: how most ways out end the link.
+    void EndLink() {
+        SendByte(protocol::kEndLink);
+        c_.clock.Sleep(protocol::kLinkEndPause);
+        port_.Close();
+    }
+
+    const TransactionContext& c_;
+    SerialPort port_;
+    std::string name_;
+    int baud_;
+    Identity identity_;
+    std::string model_;
+};
+
+bool Transaction::Connect() {
+    port_.Open(name_, protocol::kConnectBaud, protocol::kParityNone);
+    const std::string openError = port_.LastOpenError();
+    DrainInput(port_);
+    SendCommand(port_, protocol::kAccessCode);
+    c_.host.SetStatus(msg::kStatusConnecting);
+    c_.clock.Sleep(protocol::kAccessCodePause);
+    DrainInput(port_);
+    SendByte(protocol::kHandshake);
+    if (!ReplyIsOk(protocol::kHandshakeReplyLength)) {
+        c_.host.ShowMessage(WithOpenDetail(msg::kConnectFailed, name_, openError),
+                            MessageIcon::Stop);
+        port_.Close();
+        return false;
+    }
+    return true;
+}
+
+bool Transaction::ChangeSpeed() {
+    SendCommand(port_, protocol::SpeedChangeCommand(baud_));
+    c_.host.SetStatus(msg::kStatusSettingSpeed);
+    port_.Close();
+    c_.clock.Sleep(protocol::kReopenPause);
+    port_.Open(name_, baud_, protocol::kParityNone);
+    const std::string openError = port_.LastOpenError();
+    for (int i = 0; i < protocol::kSpeedCheckBytes; ++i) {
+        SendByte(protocol::kHandshake);
+    }
+    // Takes the answers to the twenty e bytes off the line; the outcome decides nothing.
+    for (int reads = 1; !ReplyIsOk(protocol::kSpeedCheckReplyLength) &&
+                        reads < protocol::kSpeedCheckReads;
+         ++reads) {
+    }
+    DrainInput(port_);
+    SendByte(protocol::kHandshake);
+    if (!ReplyIsOk(protocol::kHandshakeReplyLength)) {
+        c_.host.ShowMessage(WithOpenDetail(msg::kSpeedFailed, name_, openError),
+                            MessageIcon::Stop);
+        c_.host.SetStatus(msg::kStatusConnectFailed);
+        EndLink();
+        return false;
+    }
+    return true;
+}
+
+bool Transaction::Identify() {
+    c_.host.SetStatus(msg::kStatusCheckingFirmware);
+    SendCommand(port_, std::string(1, protocol::kIdentify));
+    const IdentityReply reply = ParseIdentityReply(ReadReply(port_, protocol::kIdentityReplyLength));
+    identity_ = reply.identity;
+    const auto name = ModelName(identity_.modelCode);
+    if (!reply.complete || !name) {
+        c_.host.SetStatus(UnknownDeviceStatus(identity_));
+        SendByte(protocol::kEndLink);
+        port_.Close();
+        c_.host.ShowMessage(msg::kUnknownDevice, MessageIcon::Stop);
+        return false;
+    }
+    model_ = std::string(*name);
+    c_.host.SetStatus(IdentityStatus(model_, identity_));
+    if (CompareRevision(identity_.revision, kOldestSupportedRevision) < 0) {
+        c_.host.ShowMessage(msg::kFirmwareTooOld, MessageIcon::Stop);
+        EndLink();
+        return false;
+    }
+    return true;
+}
+
+int Transaction::Download() {
+    c_.host.SetStatus(msg::kStatusDownloadStart);
+    const int result = ModelLayout(identity_.modelCode) == Layout::Extended
+                           ? DownloadExtendedImage(port_, c_.compact, c_.extended, c_.host)
+                           : DownloadCompactImage(port_, c_.compact, c_.extended, c_.host);
+    EndLink();
+    if (result != kTransferOk) {
+        c_.host.ShowMessage(Format(msg::kDownloadFailedFormat, model_), MessageIcon::None);
+        c_.host.SetStatus(msg::kStatusDownloadFailed);
+        return -1;
+    }
+    c_.host.ShowMessage(Format(msg::kDownloadDoneFormat, model_), MessageIcon::None);
+    c_.host.SetStatus(msg::kStatusDownloadDone);
+    return 0;
+}
+
+int Transaction::Upload() {
+    c_.host.SetStatus(msg::kStatusUploadStart);
+    const int result =
+        ModelLayout(identity_.modelCode) == Layout::Extended
+            ? UploadExtendedImage(port_, c_.extended, c_.host)
+            : PrepareCompactUpload(port_, c_.compact, identity_.modelCode, c_.host);
+    if (result != kTransferOk) {
+        EndLink();
+        c_.host.ShowMessage(Format(msg::kUploadFailedFormat, model_), MessageIcon::None);
+        c_.host.SetStatus(msg::kStatusUploadFailed);
+        return -1;
+    }
+    SendCommand(port_, protocol::kEndAndShutDown);
+    c_.clock.Sleep(protocol::kLinkEndPause);
+    port_.Close();
+    c_.host.ShowMessage(Format(msg::kUploadDoneFormat, model_), MessageIcon::None);
+    c_.host.SetStatus(msg::kStatusUploadDone);
+    return 0;
+}
+
+int Transaction::Run(int direction) {
+    if (!Connect() || !ChangeSpeed() || !Identify()) {
+        return -1;
+    }
+    return direction == kDirectionDownload ? Download() : Upload();
+}
+
+}  // namespace
+
+int DeviceTransaction(const TransactionContext& context, const std::string& portName,
+                      int baudRate, int direction) {
+    Transaction transaction(context, portName, baudRate);
+    return transaction.Run(direction);
+}
+
+}  // namespace tessera

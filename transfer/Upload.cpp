@@ -1,0 +1,86 @@
+#include "transfer/Upload.h"
+
+#include <span>
+
+#include "common/Messages.h"
+#include "device/CommandExchange.h"
+#include "device/Protocol.h"
+#include "image/Checksum.h"
+#include "transfer/Blocks.h"
+#include "transfer/Download.h"
+#include "transfer/UploadPreparation.h"
+
+namespace tessera {
+namespace {
+
+// Sends the checked copy in blocks, then waits for the processor's "Ok" without insisting on it.
+int SendImage(SerialPort& port, std::span<const std::uint8_t> image, UserHost& host) {
+    Clock& clock = port.GetClock();
+    std::size_t missing = image.size();
+    std::size_t position = 0;
+    bool firstRequest = true;
+    const int totalBlocks = BlockCount(image.size());
+    DrainInput(port);
+    while (missing > 0) {
+        const std::size_t n = NextBlockLength(missing);
+        SendCommand(port, protocol::BlockLengthCommand(n));
+        if (firstRequest) {
+            SendCommand(port, std::string(1, protocol::kUploadFirst));
+            firstRequest = false;
+        }
+        SendCommand(port, std::string(1, protocol::kUploadNext));
+        clock.Sleep(protocol::kBlockRequestPause);
+        const int written = port.Write(image.subspan(position, n));
+        if (written != static_cast<int>(n)) {
+            host.SetStatus(msg::kStatusCommError);
+            for (int i = 0; i < protocol::kCommErrorHandshakes; ++i) {
+                port.WriteByte(static_cast<std::uint8_t>(protocol::kHandshake));
+            }
+            return kTransferFailed;
+        }
+        clock.Sleep(protocol::kUploadBlockPause);
+        missing -= n;
+        position += n;
+        host.ShowProgress(BlockCount(position), totalBlocks);
+    }
+    for (int attempt = 0; attempt < protocol::kUploadDoneAttempts; ++attempt) {
+        if (ReadReply(port, protocol::kUploadDoneReplyLength) == protocol::kOk) {
+            return kTransferOk;
+        }
+        clock.Sleep(protocol::kUploadDoneRetryPause);
+    }
+    return kTransferOk;
+}
+
+template <typename Image>
+int UploadImage(SerialPort& port, Image copy, Layout layout, UserHost& host) {
+    // The check sees the image as its layout's marker says; the processor never sees the marker.
+    copy[0] = layout == Layout::Extended ? static_cast<std::uint8_t>(copy[0] | kExtendedMarker)
+                                         : static_cast<std::uint8_t>(copy[0] & kLowNibbleMask);
+    if (!ChecksumByMarkerMatches(copy, SummedLength(layout))) {
+        host.ShowMessage(msg::kUploadCorrupt, MessageIcon::Stop);
+        return kTransferFailed;
+    }
+    copy[0] = static_cast<std::uint8_t>(copy[0] & kLowNibbleMask);
+    return SendImage(port, copy, host);
+}
+
+}  // namespace
+
+int UploadCompactImage(SerialPort& port, const CompactImage& compact, UserHost& host) {
+    return UploadImage(port, compact, Layout::Compact, host);
+}
+
+int UploadExtendedImage(SerialPort& port, const ExtendedImage& extended, UserHost& host) {
+    return UploadImage(port, extended, Layout::Extended, host);
+}
+
+int PrepareCompactUpload(SerialPort& port, const CompactImage& compact, int modelCode,
+                         UserHost& host) {
+    CompactImage prepared = compact;
+    AdjustCompactForModel(prepared, modelCode);
+    UpdateChecksum(prepared, Layout::Compact);
+    return UploadCompactImage(port, prepared, host);
+}
+
+}  // namespace tessera
