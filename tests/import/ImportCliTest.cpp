@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@
 #include "ImportFixtures.h"
 #include "image/Checksum.h"
 #include "image/Conversion.h"
-
-extern char** environ;
 
 namespace tessera {
 namespace {
@@ -68,6 +67,7 @@ class ImportCli : public ::testing::Test {
 
     CliRun Run(const std::vector<std::string>& args) const {
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (const std::string& arg : args) {
             argv.push_back(const_cast<char*>(arg.c_str()));
         }
