@@ -1,5 +1,6 @@
 // import: the editor's Import and Import Execute on files, with the user's choices as options.
 
+#include <array>
 #include <iostream>
 #include <optional>
 #include <string>
