@@ -22,6 +22,11 @@ inline constexpr const char* kChecksumIncorrect =
     "Configuration checksum incorrect, possibly corrupted!";
 inline constexpr const char* kDestinationOutOfRange = "Destination output is out of range!";
 inline constexpr const char* kImportComplete = "Import complete.";
+// A destination field that Import Execute needs is empty: nothing is copied.
+inline constexpr const char* kDestinationMissing =
+    "Destination output is empty! Please enter a digit 0-7.";
+// A file the import cannot read: its path, then the operating system's reason.
+inline constexpr const char* kCannotReadFileFormat = "Cannot read %s: %s";
 
 // Output summaries
 inline constexpr const char* kLocalSummaryInitial = "Current Local Output Info: N/A";
