@@ -146,7 +146,7 @@ TEST_F(CliTest, InfoAndSummaryOnEveryLengthClass) {
                     extended ? "0x45 (marker set: extended)" : "0x05 (marker not set)";
                 EXPECT_NE(info.out.find("byte 0:            " + byte0 + "\n"), std::string::npos)
                     << info.out;
-                const unsigned stored = file[field] | (file[field + 1] << 8);
+                const auto stored = static_cast<unsigned>(file[field] | (file[field + 1] << 8));
                 EXPECT_NE(info.out.find("stored checksum:   " + Hex(stored, 4) + "\n"),
                           std::string::npos)
                     << info.out;
