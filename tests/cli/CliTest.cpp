@@ -341,20 +341,29 @@ TEST_F(CliTest, ConvertThroughASymlinkReplacesTheFileItPointsTo) {
     EXPECT_EQ(info.st_mode & 07777, 0640u) << "the file keeps its permissions";
 }
 
-TEST_F(CliTest, ConvertWillNotReplaceAFileTheUserMayNotWrite) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root may write any file, as a plain open would let it";
-    }
+// The rename would replace any file; a read-only one is refused exactly when a plain open for
+// writing would refuse it (root may write anything).
+TEST_F(CliTest, ConvertReplacesAReadOnlyFileOnlyWhenAPlainOpenWould) {
     const std::string in = folder_.File("in.cvx");
     WriteAll(in, MakeFile(kCompactSize, false));
     const std::string out = folder_.File("readonly.cvx");
     const Bytes keep(40, 0x07);
     WriteAll(out, keep);
     chmod(out.c_str(), 0444);
+    const bool mayWrite = access(out.c_str(), W_OK) == 0;
+
     const CliRun run = RunCli({"convert", in, out});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "tessera-cli: cannot write " + out + ": Permission denied\n");
-    EXPECT_EQ(ReadAll(out), keep);
+    if (mayWrite) {
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(ReadAll(out).size(), kExtendedSize);
+        struct stat info {};
+        ASSERT_EQ(stat(out.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0444u);
+    } else {
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "tessera-cli: cannot write " + out + ": Permission denied\n");
+        EXPECT_EQ(ReadAll(out), keep);
+    }
 }
 
 TEST_F(CliTest, SummaryToAFullDiskIsAFailure) {
