@@ -13,8 +13,6 @@
 #include <iterator>
 #include <stdexcept>
 
-extern char** environ;
-
 namespace tessera::test {
 namespace {
 
@@ -50,6 +48,7 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& stdoutPat
     std::vector<std::string> argvStrings{program};
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(argvStrings.size() + 1);
     for (std::string& arg : argvStrings) {
         argv.push_back(arg.data());
     }

@@ -138,10 +138,9 @@ TEST_F(CliTest, InfoAndSummaryOnEveryLengthClass) {
                 const std::size_t size = extended ? kExtendedSize : kCompactSize;
                 const std::string used =
                     lc.length > size ? "; first " + std::to_string(size) + " bytes used" : "";
-                EXPECT_NE(
-                    info.out.find("layout:            " + layout + " (by length" + used + ")\n"),
-                    std::string::npos)
-                    << info.out;
+                std::string layoutLine = "layout:            ";
+                layoutLine.append(layout).append(" (by length").append(used).append(")\n");
+                EXPECT_NE(info.out.find(layoutLine), std::string::npos) << info.out;
                 const std::string byte0 =
                     extended ? "0x45 (marker set: extended)" : "0x05 (marker not set)";
                 EXPECT_NE(info.out.find("byte 0:            " + byte0 + "\n"), std::string::npos)
