@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/Checksum.h"
@@ -273,32 +274,51 @@ bool SetImmutable(const std::string& path, bool on) {
     return ok;
 }
 
+// A folder nobody can add files to while this lives: read-only bits, or immutable for root.
+class UnwritableFolder {
+  public:
+    explicit UnwritableFolder(std::string path) : path_(std::move(path)) {
+        locked_ = root_ ? SetImmutable(path_, true) : chmod(path_.c_str(), 0555) == 0;
+    }
+    ~UnwritableFolder() {
+        if (locked_ && root_) {
+            SetImmutable(path_, false);
+        } else if (locked_) {
+            chmod(path_.c_str(), 0755);
+        }
+    }
+    UnwritableFolder(const UnwritableFolder&) = delete;
+    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+    bool locked() const { return locked_; }
+
+  private:
+    std::string path_;
+    bool root_ = geteuid() == 0;
+    bool locked_ = false;
+};
+
 TEST_F(CliTest, ConvertIntoAnUnwritableFolderKeepsTheExistingFileWhole) {
     const std::string in = folder_.File("in.cvx");
     WriteAll(in, MakeFile(kCompactSize, false));
-    const std::string locked = folder_.File("locked");
-    ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
-    const std::string out = locked + "/out.cvx";
+    const std::string lockedPath = folder_.File("locked");
+    ASSERT_EQ(mkdir(lockedPath.c_str(), 0755), 0);
+    const std::string out = lockedPath + "/out.cvx";
     const Bytes keep(11772, 0x42);
     WriteAll(out, keep);
 
-    const bool root = geteuid() == 0;
-    if (root ? !SetImmutable(locked, true) : chmod(locked.c_str(), 0555) != 0) {
-        GTEST_SKIP() << "cannot make a folder unwritable here";
+    CliRun run;
+    {
+        const UnwritableFolder locked(lockedPath);
+        if (!locked.locked()) {
+            GTEST_SKIP() << "cannot make a folder unwritable here";
+        }
+        run = RunCli({"convert", in, out});
     }
-    const CliRun run = RunCli({"convert", in, out});
-    if (root) {
-        SetImmutable(locked, false);
-    } else {
-        chmod(locked.c_str(), 0755);
-    }
-
     EXPECT_EQ(run.exitCode, 1);
     const std::string prefix = "tessera-cli: cannot write " + out + ": ";
     EXPECT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
     EXPECT_GT(run.err.size(), prefix.size() + 1) << "the system's reason follows";
     EXPECT_EQ(ReadAll(out), keep);
-    EXPECT_EQ(ReadAll(out).size(), keep.size());
 }
 
 TEST_F(CliTest, AFailedConvertLeavesNoTemporaryFileBehind) {
