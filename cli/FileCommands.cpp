@@ -22,6 +22,15 @@ std::string Hex(unsigned value, int digits) {
     return text;
 }
 
+// A full disk or closed pipe on stdout is a failure, not a success with missing text.
+void FinishOutput(Outcome& outcome) {
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "tessera-cli: cannot write to standard output\n";
+        outcome.exitCode = kExitFailure;
+    }
+}
+
 // Loads `path` as the editor would; prints the refusal and returns nothing when it would not.
 std::optional<LoadedFile> LoadOrComplain(const std::string& path, Outcome& outcome) {
     auto loaded = ReadAndJudge(path);
@@ -61,7 +70,7 @@ void Info(const std::string& path, Outcome& outcome) {
             layout == Layout::Extended ? judged.extended[0] : judged.compact[0];
         std::cout << "byte 0:            " << Hex(byte0, 2) << " (marker "
                   << (LayoutOf(std::span(&byte0, 1)) == Layout::Extended ? "set: extended"
-                                                                          : "not set")
+                                                                         : "not set")
                   << ")\n"
                   << "stored checksum:   " << Hex(judged.stored, 4) << '\n'
                   << "computed checksum: " << Hex(judged.computed, 4) << '\n';
@@ -73,11 +82,13 @@ void Info(const std::string& path, Outcome& outcome) {
         std::cerr << path << ": " << RefusalMessage(judged.outcome) << '\n';
         outcome.exitCode = kExitFailure;
     }
+    FinishOutput(outcome);
 }
 
 void Summary(const std::string& path, Outcome& outcome) {
     if (const auto loaded = LoadOrComplain(path, outcome)) {
-        std::cout << BuildOutputSummary(loaded->judged.compact, SummaryKind::Local) << std::flush;
+        std::cout << BuildOutputSummary(loaded->judged.compact, SummaryKind::Local);
+        FinishOutput(outcome);
     }
 }
 
@@ -87,9 +98,9 @@ void Convert(const std::string& in, const std::string& out, Outcome& outcome) {
         return;
     }
     const JudgedFile& judged = loaded->judged;
-    const std::span<const std::uint8_t> other =
-        judged.layoutRead == Layout::Compact ? std::span<const std::uint8_t>(judged.extended)
-                                             : std::span<const std::uint8_t>(judged.compact);
+    const std::span<const std::uint8_t> other = judged.layoutRead == Layout::Compact
+                                                    ? std::span<const std::uint8_t>(judged.extended)
+                                                    : std::span<const std::uint8_t>(judged.compact);
     if (!SaveFile(out, other)) {
         outcome.exitCode = kExitFailure;
     }
@@ -135,8 +146,7 @@ void AddFileCommands(CLI::App& app, Outcome& outcome) {
     sample->add_option("OUT", o.sampleOut, "file to write")->required();
     sample->add_flag("--extended", o.sampleExtended, "extended layout (Damson) instead of compact");
     sample->add_option("--seed", o.sampleSeed, "varies the opaque bytes")->capture_default_str();
-    sample->callback(
-        [&outcome] { Sample(o.sampleOut, o.sampleExtended, o.sampleSeed, outcome); });
+    sample->callback([&outcome] { Sample(o.sampleOut, o.sampleExtended, o.sampleSeed, outcome); });
 }
 
 }  // namespace tessera::cli

@@ -1,10 +1,13 @@
 // tessera-cli: the editor's file, import and transfer commands for scripts and terminals.
 
+#include <exception>
 #include <iostream>
 
 #include "cli/Commands.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     using namespace tessera::cli;
     CLI::App app{"tessera-cli: configuration images of Corvane video processors", "tessera-cli"};
     app.set_version_flag("--version", "tessera-cli 1.1.0");
@@ -19,4 +22,18 @@ int main(int argc, char** argv) {
         return code == 0 ? kExitOk : kExitUsage;
     }
     return outcome.exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        // Out of memory and the like: a message and a failure, never an abort.
+        std::cerr << "tessera-cli: " << error.what() << '\n';
+    } catch (...) {
+        std::cerr << "tessera-cli: unexpected failure\n";
+    }
+    return tessera::cli::kExitFailure;
 }

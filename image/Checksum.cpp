@@ -10,8 +10,8 @@ namespace {
 std::uint16_t SumWords(std::span<const std::uint8_t> bytes, std::size_t length,
                        std::uint8_t firstByte) {
     // Word 0 is handled apart so byte 0 can be replaced without touching the buffer.
-    std::uint32_t sum = static_cast<std::uint32_t>(firstByte) |
-                        (static_cast<std::uint32_t>(bytes[1]) << 8);
+    std::uint32_t sum =
+        static_cast<std::uint32_t>(firstByte) | (static_cast<std::uint32_t>(bytes[1]) << 8);
     for (std::size_t offset = 2; offset + 1 < length; offset += 2) {
         sum += readU16le(bytes, offset);
     }

@@ -45,7 +45,7 @@ inline constexpr BlockCopy kExtendedToCompactBlocks[] = {
 
 // The import keeps only the record copies; its compact entries stay as the middle copy left them.
 inline constexpr BlockCopy kImportBlocks[] = {
-    {3908, 1856, 3912}, {5764, 1856, 7624}, {7620, 232, 9480}, {7852, 232, 9480},
+    {3908, 1856, 3912}, {5764, 1856, 7624}, {7620, 232, 9480},  {7852, 232, 9480},
     {8084, 464, 9712},  {8548, 232, 10176}, {8780, 232, 10176},
 };
 
@@ -72,9 +72,13 @@ void CopyRange(std::span<std::uint8_t> to, std::size_t destination,
     Copy(to, from, std::span(&block, 1));
 }
 
-bool IsDigit(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
+bool IsDigit(std::uint8_t byte) {
+    return byte >= '0' && byte <= '9';
+}
 
-std::uint8_t DigitFor(std::size_t entry) { return static_cast<std::uint8_t>('1' + entry); }
+std::uint8_t DigitFor(std::size_t entry) {
+    return static_cast<std::uint8_t>('1' + entry);
+}
 
 // Rewrites the first digit of each label of entries 2..8 to the entry's number counted from 1.
 // With `splitTen`, a "10" becomes a space and the new digit.

@@ -36,14 +36,14 @@ inline constexpr std::size_t kOutputArrayBOffset = 384;  // within the output ar
 
 // Offsets of one layout. Every region the editor touches individually is named here.
 struct LayoutOffsets {
-    std::size_t groupBlock;    // 4 groups
-    std::size_t groupLength;   // bytes per group
-    std::size_t kindBytes;     // entry kind bytes, entry k at kindBytes + k
-    std::size_t entryTable;    // 10 entry blocks of 384 bytes
-    std::size_t recordArea;    // records of 232 bytes
+    std::size_t groupBlock;   // 4 groups
+    std::size_t groupLength;  // bytes per group
+    std::size_t kindBytes;    // entry kind bytes, entry k at kindBytes + k
+    std::size_t entryTable;   // 10 entry blocks of 384 bytes
+    std::size_t recordArea;   // records of 232 bytes
     std::size_t recordCount;
-    std::size_t outputArea;    // output array A, then B, then opaque bytes
-    std::size_t checksum;      // = summed length L
+    std::size_t outputArea;  // output array A, then B, then opaque bytes
+    std::size_t checksum;    // = summed length L
     std::size_t size;
 
     constexpr std::size_t entry(std::size_t k) const { return entryTable + kEntryLength * k; }
@@ -87,8 +87,12 @@ constexpr const LayoutOffsets& OffsetsOf(Layout layout) {
 }
 
 // Summed length L: the checksum word sits at L, followed by two opaque tail bytes.
-constexpr std::size_t SummedLength(Layout layout) { return OffsetsOf(layout).checksum; }
-constexpr std::size_t ImageSize(Layout layout) { return OffsetsOf(layout).size; }
+constexpr std::size_t SummedLength(Layout layout) {
+    return OffsetsOf(layout).checksum;
+}
+constexpr std::size_t ImageSize(Layout layout) {
+    return OffsetsOf(layout).size;
+}
 
 static_assert(kCompact.record(kCompact.recordCount) == kCompact.outputArea);
 static_assert(kExtended.record(kExtended.recordCount) == kExtended.outputArea);

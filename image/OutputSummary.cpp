@@ -23,8 +23,10 @@ std::string BuildOutputSummary(std::span<const std::uint8_t> compact, SummaryKin
             text += '\n';
         }
         const std::size_t record = kCompact.outputB(k);
-        const unsigned pixels = readU16le(compact, record + rec::kActivePixels) & rec::kShownValueMask;
-        const unsigned lines = readU16le(compact, record + rec::kActiveLines) & rec::kShownValueMask;
+        const unsigned pixels =
+            readU16le(compact, record + rec::kActivePixels) & rec::kShownValueMask;
+        const unsigned lines =
+            readU16le(compact, record + rec::kActiveLines) & rec::kShownValueMask;
         // Hundredths printed as integer and two digits: the same as "%2.2f" of value / 100, but
         // independent of the process locale (Qt sets it from the environment).
         const unsigned rate = readU16le(compact, record + rec::kVerticalRate);

@@ -4,16 +4,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace tessera {
 namespace {
 
-std::string Reason() { return std::strerror(errno); }
+std::string Reason() {
+    return std::strerror(errno);
+}
 
 class Fd {
-public:
+  public:
     explicit Fd(int fd) : fd_(fd) {}
     ~Fd() {
         if (fd_ >= 0) {
@@ -29,7 +34,7 @@ public:
         return fd;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -41,15 +46,36 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// mkstemp makes 0600 files: give the new file what a plain create would, or the old file's bits.
-mode_t ModeFor(const std::string& path) {
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0) {
-        return existing.st_mode & 07777;
+// Saving through a symlink replaces the file it points to, not the link.
+std::string ResolvedTarget(const std::string& path) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) != nullptr) {
+        return resolved;
     }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
+    return path;
+}
+
+// Created like a plain create would (0666 less the umask), without mkstemp's fixed 0600.
+Fd CreateTemporaryBeside(const std::string& target, std::string& name) {
+    static std::atomic<unsigned> counter{0};
+    const std::string stem =
+        FolderOf(target) + "/.tessera-save-" + std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = stem + std::to_string(counter.fetch_add(1));
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return Fd(fd);
+        }
+    }
+    return Fd(-1);
+}
+
+// The rename is only durable once the folder itself reaches the disk.
+void SyncFolder(const std::string& target) {
+    Fd folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0) {
+        ::fsync(folder.get());  // the new file is complete either way; nothing to report
+    }
 }
 
 }  // namespace
@@ -94,17 +120,23 @@ FileRead ReadFilePrefix(const std::string& path, std::size_t limit) {
 }
 
 std::string WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
-    std::string tmpl = FolderOf(path) + "/.tessera-save-XXXXXX";
-    Fd fd(::mkstemp(tmpl.data()));
+    const std::string target = ResolvedTarget(path);
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    // A rename would replace even a read-only file; refuse it as a plain open would.
+    if (exists && ::access(target.c_str(), W_OK) != 0) {
+        return Reason();
+    }
+    std::string tmp;
+    Fd fd = CreateTemporaryBeside(target, tmp);
     if (fd.get() < 0) {
         return Reason();
     }
-    const std::string tmp = tmpl;
     const auto fail = [&tmp](const std::string& reason) {
         ::unlink(tmp.c_str());
         return reason;
     };
-    if (::fchmod(fd.get(), ModeFor(path)) != 0) {
+    if (exists && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
         return fail(Reason());
     }
     std::size_t written = 0;
@@ -124,9 +156,10 @@ std::string WriteFileAtomically(const std::string& path, std::span<const std::ui
     if (::close(fd.release()) != 0) {
         return fail(Reason());
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
         return fail(Reason());
     }
+    SyncFolder(target);
     return {};
 }
 
