@@ -1,0 +1,321 @@
+#include "sim/Processor.h"
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+
+#include "device/Protocol.h"
+#include "image/Layout.h"
+#include "image/SampleImage.h"
+
+namespace tessera::sim {
+namespace {
+
+namespace proto = protocol;
+
+constexpr std::uint32_t kOldFirmwareRevision = 0x122104;
+constexpr int kUnknownModelCode = 4;
+constexpr std::array<int, 10> kSupportedBauds = {1200,  2400,  4800,  9600,  14400,
+                                                 19200, 28800, 38400, 57600, 115200};
+constexpr std::size_t kAccessDigits = 4;
+constexpr std::size_t kSpeedDigits = 6;
+constexpr std::size_t kLengthDigits = 6;
+
+std::vector<std::uint8_t> SampleFor(int modelCode) {
+    if (modelCode == proto::kExtendedModelCode) {
+        const ExtendedImage image = MakeSampleExtendedImage();
+        return {image.begin(), image.end()};
+    }
+    const CompactImage image = MakeSampleCompactImage();
+    return {image.begin(), image.end()};
+}
+
+std::string Printable(std::uint8_t byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, std::isprint(byte) != 0 ? "%c" : "\\x%02X", byte);
+    return text;
+}
+
+}  // namespace
+
+Processor::Processor(ProcessorConfig config)
+    : config_(std::move(config)), baud_(proto::kConnectBaud) {
+    image_ = config_.image.empty() ? SampleFor(config_.modelCode) : config_.image;
+    if (!image_.empty()) {
+        image_[0] &= kLowNibbleMask;  // the unit never holds the editor's layout marker
+    }
+}
+
+void Processor::Receive(std::uint8_t byte, Duration now) {
+    if (hungUp_) {
+        return;
+    }
+    if (configured_) {
+        sessionDeadline_ = now + kSessionTimeout;
+    }
+    Dispatch(byte, now);
+}
+
+void Processor::Dispatch(std::uint8_t byte, Duration now) {
+    switch (state_) {
+        case State::RawData:
+            upload_.push_back(byte);
+            if (--rawExpected_ == 0) {
+                rawDeadline_.reset();
+                state_ = State::Idle;
+                FinishUploadBlock();
+            } else {
+                rawDeadline_ = now + kRawDataTimeout;
+            }
+            return;
+        case State::AfterEnd: {
+            const std::string_view shutDown = proto::kEndAndShutDown;
+            if (argument_.size() < shutDown.size() &&
+                byte == static_cast<std::uint8_t>(shutDown[argument_.size()])) {
+                argument_.push_back(static_cast<char>(byte));
+                if (argument_ == shutDown) {
+                    if (lastUpload_) {
+                        image_ = *lastUpload_;
+                    }
+                    ++shutDowns_;
+                    EndLink(lastUpload_ ? "X05: shut down, the uploaded configuration is stored"
+                                        : "X05: shut down");
+                }
+                return;
+            }
+            EndLink("X: link ended");
+            Dispatch(byte, now);  // the byte starts whatever comes next
+            return;
+        }
+        case State::Argument:
+            if (argument_[0] == proto::kBlockLengthLetter ? std::isxdigit(byte) != 0
+                                                          : std::isdigit(byte) != 0) {
+                argument_.push_back(static_cast<char>(byte));
+                if (argument_.size() == argumentLength_ + 1) {
+                    state_ = State::Idle;
+                    FinishArgument(now);
+                }
+                return;
+            }
+            Note("incomplete command " + argument_ + " dropped");
+            state_ = State::Idle;
+            Dispatch(byte, now);
+            return;
+        case State::Idle:
+            StartCommand(byte, now);
+            return;
+    }
+}
+
+void Processor::StartCommand(std::uint8_t byte, Duration now) {
+    const char letter = static_cast<char>(byte);
+    if (letter == proto::kAccessCode[0]) {
+        argument_.assign(1, letter);
+        argumentLength_ = kAccessDigits;
+        state_ = State::Argument;
+        return;
+    }
+    if (!configured_) {
+        return;  // a locked unit listens for the access code only
+    }
+    switch (letter) {
+        case proto::kHandshake:
+            SendOk();
+            return;
+        case proto::kSpeedChangeLetter:
+        case proto::kBlockLengthLetter:
+            argument_.assign(1, letter);
+            argumentLength_ = letter == proto::kSpeedChangeLetter ? kSpeedDigits : kLengthDigits;
+            state_ = State::Argument;
+            return;
+        case proto::kIdentify: {
+            const std::uint32_t revision =
+                config_.faults.oldFirmware ? kOldFirmwareRevision : config_.revision;
+            const int model = config_.faults.unknownModel ? kUnknownModelCode : config_.modelCode;
+            char reply[32];
+            std::snprintf(reply, sizeof reply, proto::kIdentityReplyFormat,
+                          static_cast<unsigned>(revision & 0xFFFFFFu),
+                          static_cast<unsigned>(model & 0xFF),
+                          static_cast<unsigned>(config_.serial & 0xFFFFu));
+            SendText(reply);
+            return;
+        }
+        case proto::kEndLink:
+            argument_.assign(1, letter);
+            state_ = State::AfterEnd;
+            endDeadline_ = now + kShutDownDigitsWait;
+            return;
+        case proto::kDownloadFirst:
+            downloadPosition_ = 0;
+            downloadBlocks_ = 0;
+            return;
+        case proto::kDownloadNext:
+            AnswerDownloadRequest();
+            return;
+        case proto::kUploadFirst:
+            upload_.clear();
+            uploadBlocks_ = 0;
+            return;
+        case proto::kUploadNext:
+            if (blockLength_ > 0) {
+                rawExpected_ = blockLength_;
+                state_ = State::RawData;
+                rawDeadline_ = now + kRawDataTimeout;
+            }
+            return;
+        default:
+            Note("ignored " + Printable(byte));
+            return;
+    }
+}
+
+void Processor::FinishArgument(Duration now) {
+    const char letter = argument_[0];
+    const std::string digits = argument_.substr(1);
+    if (letter == proto::kAccessCode[0]) {
+        if (argument_ == proto::kAccessCode) {
+            if (!configured_) {
+                Note("access code accepted: configuration mode");
+            }
+            configured_ = true;
+            sessionDeadline_ = now + kSessionTimeout;
+        } else {
+            Note("wrong access code " + argument_);
+        }
+        return;
+    }
+    if (letter == proto::kSpeedChangeLetter) {
+        const int baud = std::stoi(digits);
+        for (const int supported : kSupportedBauds) {
+            if (baud == supported) {
+                baud_ = baud;
+                Note("speed " + std::to_string(baud));
+                return;
+            }
+        }
+        Note("unsupported speed " + digits + " ignored");
+        return;
+    }
+    blockLength_ = static_cast<std::size_t>(std::stoul(digits, nullptr, 16));
+}
+
+void Processor::EndLink(const char* why) {
+    Note(why);
+    state_ = State::Idle;
+    configured_ = false;
+    baud_ = proto::kConnectBaud;
+    argument_.clear();
+    endDeadline_.reset();
+    rawDeadline_.reset();
+    sessionDeadline_.reset();
+}
+
+void Processor::Tick(Duration now) {
+    if (endDeadline_ && *endDeadline_ <= now) {
+        EndLink("X: link ended");
+    }
+    if (rawDeadline_ && *rawDeadline_ <= now) {
+        rawDeadline_.reset();
+        Note("upload block abandoned: " + std::to_string(rawExpected_) + " bytes never came");
+        upload_.clear();
+        state_ = State::Idle;
+    }
+    if (sessionDeadline_ && *sessionDeadline_ <= now) {
+        EndLink("no input for a while: back to 9600 baud, locked");
+    }
+}
+
+std::optional<Duration> Processor::NextTimer() const {
+    std::optional<Duration> next;
+    for (const auto& deadline : {endDeadline_, rawDeadline_, sessionDeadline_}) {
+        if (deadline && (!next || *deadline < *next)) {
+            next = deadline;
+        }
+    }
+    return next;
+}
+
+void Processor::Send(Transmission transmission) {
+    if (hungUp_ || (config_.faults.neverAnswer && !transmission.hangUp)) {
+        return;
+    }
+    transmission.baud = baud_;
+    output_.push_back(std::move(transmission));
+}
+
+void Processor::SendText(const std::string& text) {
+    Send(Transmission{.bytes = {text.begin(), text.end()}});
+}
+
+void Processor::SendOk() {
+    SendText(config_.faults.okWithLineEnd ? std::string(proto::kOk) + "\r\n" : proto::kOk);
+}
+
+void Processor::AnswerDownloadRequest() {
+    const Faults& faults = config_.faults;
+    if (faults.noSavedConfig) {
+        return;
+    }
+    if (faults.stopAfterBlocks && downloadBlocks_ >= *faults.stopAfterBlocks) {
+        return;
+    }
+    const std::size_t start = std::min(downloadPosition_, image_.size());
+    const std::size_t count = std::min(blockLength_, image_.size() - start);
+    std::vector<std::uint8_t> block(image_.begin() + static_cast<std::ptrdiff_t>(start),
+                                    image_.begin() + static_cast<std::ptrdiff_t>(start + count));
+    const std::size_t corruptAt = image_.size() / 2;
+    if (faults.corruptImage && corruptAt >= start && corruptAt < start + count) {
+        block[corruptAt - start] ^= 0x5A;
+    }
+    downloadPosition_ = start + count;
+    ++downloadBlocks_;
+    const std::size_t piece = faults.trickleBytes ? static_cast<std::size_t>(*faults.trickleBytes)
+                                                  : std::max<std::size_t>(count, 1);
+    for (std::size_t at = 0; at < count; at += piece) {
+        const std::size_t end = std::min(count, at + piece);
+        Send(Transmission{.bytes = {block.begin() + static_cast<std::ptrdiff_t>(at),
+                                    block.begin() + static_cast<std::ptrdiff_t>(end)},
+                          .gapBefore = faults.trickleBytes ? kTrickleGap : Duration::zero()});
+    }
+    if (faults.hangUpAfterBlocks && downloadBlocks_ >= *faults.hangUpAfterBlocks) {
+        Transmission close;
+        close.hangUp = true;
+        Send(close);
+        hungUp_ = true;
+        Note("line closed after " + std::to_string(downloadBlocks_) + " download blocks");
+    }
+}
+
+void Processor::FinishUploadBlock() {
+    ++uploadBlocks_;
+    if (upload_.size() == image_.size()) {
+        lastUpload_ = upload_;
+        Note("upload complete: " + std::to_string(upload_.size()) + " bytes");
+        if (!config_.faults.noFinalOk) {
+            SendOk();
+        }
+    } else if (upload_.size() > image_.size()) {
+        Note("upload longer than the image: " + std::to_string(upload_.size()) + " bytes");
+    }
+    if (config_.faults.hangUpAfterBlocks && uploadBlocks_ >= *config_.faults.hangUpAfterBlocks) {
+        Transmission close;
+        close.hangUp = true;
+        Send(close);
+        hungUp_ = true;
+        Note("line closed after " + std::to_string(uploadBlocks_) + " upload blocks");
+    }
+}
+
+std::vector<Transmission> Processor::TakeOutput() {
+    std::vector<Transmission> output;
+    output.swap(output_);
+    return output;
+}
+
+std::vector<std::string> Processor::TakeNotes() {
+    std::vector<std::string> notes;
+    notes.swap(notes_);
+    return notes;
+}
+
+}  // namespace tessera::sim

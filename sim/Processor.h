@@ -1,0 +1,100 @@
+#pragma once
+// The processor's side of the line as a byte-level state machine: it takes the bytes its UART
+// received and says what it sends back. Pure: the in-process line and tessera-sim both drive it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "device/Clock.h"
+#include "sim/Faults.h"
+
+namespace tessera::sim {
+
+using Duration = Clock::Duration;
+
+struct ProcessorConfig {
+    int modelCode = 3;
+    std::uint32_t revision = 0x122204;
+    std::uint32_t serial = 0x10;
+    std::vector<std::uint8_t> image;  // empty: a generated sample of the model's layout
+    Faults faults;
+};
+
+// Bytes the processor puts on its transmit line, in order.
+struct Transmission {
+    std::vector<std::uint8_t> bytes;
+    Duration gapBefore{0};  // the line stays idle this long after what went before
+    int baud = 0;           // the processor's speed when it sent them
+    bool hangUp = false;    // no bytes: the line closes once everything before has gone out
+};
+
+// How long the unit waits for "05" after an X before it ends the link.
+inline constexpr Duration kShutDownDigitsWait = std::chrono::milliseconds{100};
+// An upload block that stops arriving is given up after this.
+inline constexpr Duration kRawDataTimeout = std::chrono::milliseconds{1000};
+// A session left without input this long falls back to 9600 baud and needs the access code again.
+inline constexpr Duration kSessionTimeout = std::chrono::seconds{10};
+inline constexpr Duration kTrickleGap = std::chrono::milliseconds{50};
+
+class Processor {
+  public:
+    explicit Processor(ProcessorConfig config);
+
+    // One byte as the UART received it at `now` (a garbled byte never forms a command).
+    void Receive(std::uint8_t byte, Duration now);
+    // Fires every timer due at `now`.
+    void Tick(Duration now);
+    std::optional<Duration> NextTimer() const;
+
+    std::vector<Transmission> TakeOutput();
+    // What it did, in words, for a trace.
+    std::vector<std::string> TakeNotes();
+
+    int Baud() const { return baud_; }
+    bool InConfigurationMode() const { return configured_; }
+    const std::vector<std::uint8_t>& Image() const { return image_; }
+    // The last upload that filled a whole image, as received.
+    const std::optional<std::vector<std::uint8_t>>& LastUpload() const { return lastUpload_; }
+    int ShutDowns() const { return shutDowns_; }
+    std::size_t ImageSize() const { return image_.size(); }
+
+  private:
+    enum class State { Idle, Argument, AfterEnd, RawData };
+
+    void Dispatch(std::uint8_t byte, Duration now);
+    void StartCommand(std::uint8_t byte, Duration now);
+    void FinishArgument(Duration now);
+    void EndLink(const char* why);
+    void SendText(const std::string& text);
+    void Send(Transmission transmission);
+    void SendOk();
+    void AnswerDownloadRequest();
+    void FinishUploadBlock();
+    void Note(std::string text) { notes_.push_back(std::move(text)); }
+
+    ProcessorConfig config_;
+    std::vector<std::uint8_t> image_;
+    State state_ = State::Idle;
+    bool configured_ = false;  // the access code was given
+    int baud_;
+    std::string argument_;  // the command letter and what has come of its argument
+    std::size_t argumentLength_ = 0;
+    std::size_t blockLength_ = 0;
+    std::size_t downloadPosition_ = 0;
+    int downloadBlocks_ = 0;
+    std::vector<std::uint8_t> upload_;
+    std::size_t rawExpected_ = 0;
+    int uploadBlocks_ = 0;
+    std::optional<std::vector<std::uint8_t>> lastUpload_;
+    int shutDowns_ = 0;
+    bool hungUp_ = false;
+    std::optional<Duration> endDeadline_;
+    std::optional<Duration> rawDeadline_;
+    std::optional<Duration> sessionDeadline_;
+    std::vector<Transmission> output_;
+    std::vector<std::string> notes_;
+};
+
+}  // namespace tessera::sim
