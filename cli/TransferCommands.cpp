@@ -1,0 +1,128 @@
+// download and upload: the editor's transfer commands over a real serial line.
+
+#include <array>
+#include <iostream>
+#include <string>
+
+#include "cli/Commands.h"
+#include "cli/FileLoading.h"
+#include "cli/TerminalHost.h"
+#include "common/Messages.h"
+#include "device/DeviceTransaction.h"
+#include "device/PortNames.h"
+#include "device/Protocol.h"
+#include "image/Checksum.h"
+#include "platform/RealClock.h"
+#include "platform/TermiosBackend.h"
+
+namespace tessera::cli {
+namespace {
+
+struct TransferOptions {
+    std::string port = "COM1";  // as the connect dialog opens
+    int baud = 28800;
+    std::string file;
+};
+
+// The same choices the connect dialog offers, refused with exit 2 otherwise.
+bool ValidChoice(const TransferOptions& o) {
+    if (!ComPortNumber(o.port)) {
+        std::cerr << "tessera-cli: --port must be COM1, COM2, ... (got \"" << o.port << "\")\n";
+        return false;
+    }
+    for (const int baud : protocol::kOfferedBauds) {
+        if (baud == o.baud) {
+            return true;
+        }
+    }
+    std::cerr << "tessera-cli: --baud must be 57600, 28800, 14400 or 9600 (got " << o.baud
+              << ")\n";
+    return false;
+}
+
+// The images a transaction works on, as the window holds them.
+struct Images {
+    CompactImage compact{};
+    ExtendedImage extended{};
+};
+
+int Transact(Images& images, const TransferOptions& o, int direction) {
+    TermiosBackend backend;
+    RealClock clock;
+    TerminalHost host;
+    const TransactionContext context{backend, clock, host, images.compact, images.extended};
+    return DeviceTransaction(context, o.port, o.baud, direction);
+}
+
+void Download(const TransferOptions& o, Outcome& outcome) {
+    if (!ValidChoice(o)) {
+        outcome.exitCode = kExitUsage;
+        return;
+    }
+    Images images;
+    if (Transact(images, o, kDirectionDownload) != 0) {
+        outcome.exitCode = kExitFailure;
+        return;
+    }
+    // The same second check the window makes, on the image the marker selects.
+    const Layout layout = LayoutOf(images.compact);
+    const bool intact = layout == Layout::Extended ? ChecksumMatches(images.extended, layout)
+                                                   : ChecksumMatches(images.compact, layout);
+    if (!intact) {
+        std::cerr << msg::kChecksumIncorrect << '\n';
+        outcome.exitCode = kExitFailure;
+        return;
+    }
+    if (!SaveFile(o.file, ImageToSave(images.compact, images.extended))) {
+        outcome.exitCode = kExitFailure;
+    }
+}
+
+void Upload(const TransferOptions& o, Outcome& outcome) {
+    if (!ValidChoice(o)) {
+        outcome.exitCode = kExitUsage;
+        return;
+    }
+    const auto loaded = ReadAndJudge(o.file);
+    if (!loaded) {
+        outcome.exitCode = kExitFailure;
+        return;
+    }
+    if (loaded->judged.outcome != LoadOutcome::Loaded) {
+        std::cerr << o.file << ": " << RefusalMessage(loaded->judged.outcome) << '\n';
+        outcome.exitCode = kExitFailure;
+        return;
+    }
+    Images images{loaded->judged.compact, loaded->judged.extended};
+    if (Transact(images, o, kDirectionUpload) != 0) {
+        outcome.exitCode = kExitFailure;
+    }
+}
+
+void AddTransferOptions(CLI::App* command, TransferOptions& o) {
+    command->add_option("--port", o.port, "COM port, mapped as `tessera-cli ports` shows")
+        ->capture_default_str();
+    command->add_option("--baud", o.baud, "line speed after connecting: 57600, 28800, 14400, 9600")
+        ->capture_default_str();
+}
+
+}  // namespace
+
+void AddTransferCommands(CLI::App& app, Outcome& outcome) {
+    static TransferOptions download;
+    static TransferOptions upload;
+
+    auto* down = app.add_subcommand(
+        "download", "Download the configuration from a video processor and save it to OUT");
+    AddTransferOptions(down, download);
+    down->add_option("OUT", download.file, "file to write (.cvx)")->required();
+    down->callback([&outcome] { Download(download, outcome); });
+
+    auto* up = app.add_subcommand(
+        "upload", "Upload the configuration in IN to a video processor, which then shuts down");
+    AddTransferOptions(up, upload);
+    up->add_option("IN", upload.file, "configuration file to send (.cvx)")->required();
+    up->callback([&outcome] { Upload(upload, outcome); });
+}
+
+}  // namespace tessera::cli
