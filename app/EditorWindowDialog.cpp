@@ -43,7 +43,7 @@ EditorWindowDialog::EditorWindowDialog(EditorCommands commands, QWidget* parent)
         }
     }
     for (const int id : ctl::kDestinationField) {
-        auto* field = qobject_cast<QLineEdit*>(Control(id));
+        auto* field = ControlAs<QLineEdit>(id);
         field->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]"), field));
         field->setFixedWidth(field->fontMetrics().horizontalAdvance("00") + 16);
     }
@@ -69,16 +69,28 @@ QWidget* EditorWindowDialog::Control(int id) const {
     return found == controls_.end() ? nullptr : found->second;
 }
 
+template <typename T>
+T* EditorWindowDialog::ControlAs(int id) const {
+    T* control = qobject_cast<T*>(Control(id));
+    Q_ASSERT_X(control != nullptr, "EditorWindowDialog", "no control of that kind with that id");
+    return control;
+}
+
 void EditorWindowDialog::EnableControl(int id, bool enabled) {
-    Control(id)->setEnabled(enabled);
+    if (QWidget* control = ControlAs<QWidget>(id)) {
+        control->setEnabled(enabled);
+    }
 }
 
 void EditorWindowDialog::SetCheck(int id, bool checked) {
-    qobject_cast<QAbstractButton*>(Control(id))->setChecked(checked);
+    if (auto* box = ControlAs<QAbstractButton>(id)) {
+        box->setChecked(checked);
+    }
 }
 
 bool EditorWindowDialog::IsChecked(int id) const {
-    return qobject_cast<QAbstractButton*>(Control(id))->isChecked();
+    const auto* box = ControlAs<QAbstractButton>(id);
+    return box != nullptr && box->isChecked();
 }
 
 void EditorWindowDialog::SetItemText(int id, const std::string& text) {
@@ -107,11 +119,15 @@ std::string EditorWindowDialog::ItemText(int id) const {
 }
 
 void EditorWindowDialog::LimitText(int id, int characters) {
-    qobject_cast<QLineEdit*>(Control(id))->setMaxLength(characters);
+    if (auto* field = ControlAs<QLineEdit>(id)) {
+        field->setMaxLength(characters);
+    }
 }
 
 void EditorWindowDialog::FocusControl(int id) {
-    Control(id)->setFocus(Qt::OtherFocusReason);
+    if (QWidget* control = ControlAs<QWidget>(id)) {
+        control->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void EditorWindowDialog::InstallAboutEntry(const std::string& menuText) {

@@ -47,6 +47,9 @@ class EditorWindowDialog : public QDialog, public EditorView {
     void accept() override;
 
   private:
+    template <typename T>
+    T* ControlAs(int id) const;
+
     std::unique_ptr<Ui::EditorWindowDialog> ui_;
     std::map<int, QWidget*> controls_;
     EditorWindow logic_;

@@ -29,6 +29,13 @@ QWidget* ModalAnswers::ActiveModal() {
 
 void ModalAnswers::Poll() {
     if (next_ >= steps_.size()) {
+        // An answer that did not close its dialog would leave the click under test hanging.
+        if (handled_ && handled_->isVisible() && sinceProgress_.elapsed() > kGiveUpMs) {
+            failures_ << QString("%1 stayed open").arg(handled_->metaObject()->className());
+            if (auto* dialog = qobject_cast<QDialog*>(handled_.data())) {
+                dialog->reject();
+            }
+        }
         return;
     }
     QWidget* found = steps_[next_].find();
