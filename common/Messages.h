@@ -29,6 +29,7 @@ inline constexpr const char* kSaveDialogTitle = "Save Configuration To File";
 inline constexpr const char* kConfigurationFilter = "Configuration files (*.cvx)";
 inline constexpr const char* kAllFilesFilter = "All files (*)";
 inline constexpr const char* kCannotRead = "Cannot read the configuration file";
+inline constexpr const char* kNotAFile = "Not a regular file";
 inline constexpr const char* kLoadNothingChanged = "The configuration in memory was not changed.";
 inline constexpr const char* kCannotSave = "Cannot save the configuration to";
 inline constexpr const char* kSaveNothingWritten =

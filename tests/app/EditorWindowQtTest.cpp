@@ -62,7 +62,6 @@ std::function<void(QFileDialog*)> CancelDialog() {
 class EditorWindowQtTest : public QObject {
     Q_OBJECT
 
-  private:
     std::unique_ptr<gui::EditorWindowDialog> window_;
     std::unique_ptr<TempDir> dir_;
 
@@ -231,7 +230,7 @@ class EditorWindowQtTest : public QObject {
         const Shown before = WhatIsShown();
         const auto compact = window_->logic().compactImage;
 
-        // A socket exists in the dialog's eyes but cannot be opened for reading.
+        // A socket is there for the dialog, but it is no file to read.
         const std::string socketPath = dir_->PathOf("socket.cvx");
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
@@ -246,7 +245,7 @@ class EditorWindowQtTest : public QObject {
              "Configuration checksum incorrect, possibly corrupted!"},
             {socketPath,
              QString::fromStdString("Cannot read the configuration file\n" + socketPath +
-                                    "\n\nNo such device or address.\nThe "
+                                    "\n\nNot a regular file.\nThe "
                                     "configuration in memory was not changed.")},
         };
         for (const auto& [path, expected] : cases) {

@@ -2,6 +2,7 @@
 // that keep everything, and Save choosing the image by the layout marker.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -129,6 +130,7 @@ TEST_F(LoadSaveTest, AFailedLoadKeepsTheConfigurationAndEveryControl) {
     const Snapshot before = Take();
 
     std::filesystem::create_directory(dir.PathOf("folder.cvx"));
+    ASSERT_EQ(::mkfifo(dir.PathOf("pipe.cvx").c_str(), 0600), 0);
     const struct {
         std::string path;
         std::string message;
@@ -145,6 +147,10 @@ TEST_F(LoadSaveTest, AFailedLoadKeepsTheConfigurationAndEveryControl) {
         {dir.PathOf("folder.cvx"),
          "Cannot read the configuration file\n" + dir.PathOf("folder.cvx") +
              "\n\nIs a directory.\nThe configuration in memory was not changed."},
+        // Nothing writes into the pipe: reading it would hang the window for good.
+        {dir.PathOf("pipe.cvx"),
+         "Cannot read the configuration file\n" + dir.PathOf("pipe.cvx") +
+             "\n\nNot a regular file.\nThe configuration in memory was not changed."},
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.path);
