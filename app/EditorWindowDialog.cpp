@@ -14,6 +14,7 @@
 #include "app/FileDialogs.h"
 #include "app/Resources.h"
 #include "common/Messages.h"
+#include "image/OutputSummary.h"
 #include "ui_EditorWindow.h"
 
 namespace tessera::gui {
@@ -52,12 +53,14 @@ EditorWindowDialog::EditorWindowDialog(EditorCommands commands, QWidget* parent)
             connect(button, &QPushButton::clicked, this, [this, id = id] { logic_.OnCommand(id); });
         }
     }
-    // Room for the longest summary text, so a loaded configuration never resizes the window.
-    const QFontMetrics metrics = ui_->localSummary->fontMetrics();
-    const int summaryWidth = metrics.horizontalAdvance("7 - 2047 x 2047 655.35  ") * 2;
-    const int summaryHeight = metrics.lineSpacing() * 6 + 16;
-    ui_->localSummary->setMinimumSize(summaryWidth, summaryHeight);
-    ui_->importedSummary->setMinimumSize(summaryWidth, summaryHeight);
+    // Room for the widest summary there can be, so no configuration ever resizes the window.
+    CompactImage widest;
+    widest.fill(0xFF);
+    ui_->importedSummary->setText(
+        QString::fromStdString(BuildOutputSummary(widest, SummaryKind::Imported)));
+    const QSize room = ui_->importedSummary->sizeHint();
+    ui_->localSummary->setMinimumSize(room);
+    ui_->importedSummary->setMinimumSize(room);
 
     logic_.OnInitDialog();
 }

@@ -48,12 +48,16 @@ QImage DrawIcon(int size) {
     return image;
 }
 
+// Title and mosaic stay within this width; the rest is background for wider windows.
+constexpr int kContentWidth = 680;
+
 QImage DrawBanner(int width, int height) {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    QLinearGradient back(0, 0, width, height);
+    // The window shows as much of the banner as it is wide: keep the right-hand part plain.
+    QLinearGradient back(0, 0, kContentWidth, height);
     back.setColorAt(0, QColor(0x16, 0x22, 0x35));
     back.setColorAt(1, QColor(0x2f, 0x48, 0x66));
     p.fillRect(image.rect(), back);
@@ -90,7 +94,8 @@ QImage DrawBanner(int width, int height) {
                QString::fromUtf8("Alder \u00b7 Birch \u00b7 Cedar \u00b7 Damson"));
 
     p.setPen(QColor(0xff, 0xff, 0xff, 0x30));
-    p.drawLine(QPointF(textLeft, height * 0.56), QPointF(width - height * 0.2, height * 0.56));
+    p.drawLine(QPointF(textLeft, height * 0.56),
+               QPointF(kContentWidth - height * 0.2, height * 0.56));
     return image;
 }
 
@@ -103,7 +108,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    const bool ok = DrawBanner(680, 106).save(folder + "/banner.png") &&
+    const bool ok = DrawBanner(1200, 106).save(folder + "/banner.png") &&
                     DrawIcon(256).save(folder + "/icon.png");
     if (!ok) {
         std::fprintf(stderr, "tessera-draw-art: cannot write into %s\n", argv[1]);

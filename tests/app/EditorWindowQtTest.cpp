@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -152,6 +153,24 @@ class EditorWindowQtTest : public QObject {
         auto* banner = window_->findChild<QLabel*>("banner");
         QVERIFY(banner && !banner->pixmap().isNull());
         QVERIFY(!window_->windowIcon().isNull());
+    }
+
+    void theWidestSummariesFitWithoutResizingTheWindow() {
+        window_->layout()->activate();
+        const QSize before = window_->size();
+        CompactImage widest;
+        widest.fill(0xFF);  // every output 2047 x 2047 at 655.35 Hz
+        window_->logic().ShowImportedSummary(widest);
+        window_->logic().compactImage = widest;
+        window_->logic().RefreshLocalSummary();
+        QVERIFY(Text(ctl::kLocalSummary).contains("7 - 2047 x 2047 655.35\t"));
+        window_->layout()->activate();
+        QCOMPARE(window_->size(), before);
+        for (const int id : {ctl::kLocalSummary, ctl::kImportedSummary}) {
+            auto* label = qobject_cast<QLabel*>(Control(id));
+            QVERIFY(label->sizeHint().width() <= label->width());
+            QVERIFY(label->sizeHint().height() <= label->height());
+        }
     }
 
     void destinationFieldsTakeOneDigitOnly() {
