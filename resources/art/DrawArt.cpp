@@ -40,10 +40,12 @@ QImage DrawIcon(int size) {
     const qreal margin = s * 0.17;
     const qreal gap = s * 0.06;
     const qreal tile = (s - 2 * margin - gap) / 2;
-    for (int i = 0; i < 4; ++i) {
-        const qreal x = margin + (i % 2) * (tile + gap);
-        const qreal y = margin + (i / 2) * (tile + gap);
-        DrawTile(p, QRectF(x, y, tile, tile), kTileColours[i]);
+    for (int row = 0; row < 2; ++row) {
+        for (int col = 0; col < 2; ++col) {
+            const qreal x = margin + col * (tile + gap);
+            const qreal y = margin + row * (tile + gap);
+            DrawTile(p, QRectF(x, y, tile, tile), kTileColours[2 * row + col]);
+        }
     }
     return image;
 }
