@@ -28,6 +28,27 @@ inline constexpr const char* kDestinationMissing =
 // A file the import cannot read: its path, then the operating system's reason.
 inline constexpr const char* kCannotReadFileFormat = "Cannot read %s: %s";
 
+// File dialogs, and the reasons the operating system gives beside the editor's own texts
+inline constexpr const char* kLoadDialogTitle = "Load Configuration From File";
+inline constexpr const char* kSaveDialogTitle = "Save Configuration To File";
+inline constexpr const char* kConfigurationFilter = "Configuration files (*.cvx)";
+inline constexpr const char* kAllFilesFilter = "All files (*)";
+inline constexpr const char* kCannotRead = "Cannot read the configuration file";
+inline constexpr const char* kNotAFile = "Not a regular file";
+inline constexpr const char* kLoadNothingChanged = "The configuration in memory was not changed.";
+inline constexpr const char* kCannotSave = "Cannot save the configuration to";
+inline constexpr const char* kSaveNothingWritten =
+    "The file was left as it was. Choose another folder or name and try again.";
+inline constexpr const char* kDestinationNotNumber =
+    "Enter a destination output number from 0 to 7 for imported output ";
+
+// Commands that a build may lack, named by their buttons
+inline constexpr const char* kDownloadLabel = "Download Configuration From Video Processor";
+inline constexpr const char* kUploadLabel = "Upload and Save Configuration to Video Processor";
+inline constexpr const char* kImportLabel = "Import Output Configuration From File";
+inline constexpr const char* kImportExecuteLabel = "Import Execute";
+inline constexpr const char* kNotInThisBuild = " is not available in this build of tessera.";
+
 // Output summaries
 inline constexpr const char* kLocalSummaryInitial = "Current Local Output Info: N/A";
 inline constexpr const char* kImportedSummaryInitial = "Imported Output Info: N/A";

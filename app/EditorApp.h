@@ -1,0 +1,17 @@
+#pragma once
+// The application object: runs the editor window modally; the program ends when it closes.
+
+#include <QApplication>
+
+namespace tessera::gui {
+
+class EditorApp : public QApplication {
+    Q_OBJECT
+  public:
+    EditorApp(int& argc, char** argv);
+
+    // Shows the editor window until it closes; returns the program's exit code.
+    int InitInstance();
+};
+
+}  // namespace tessera::gui

@@ -1,0 +1,184 @@
+#include "app/EditorWindowDialog.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+#include "app/AboutDialog.h"
+#include "app/FileDialogs.h"
+#include "app/Resources.h"
+#include "common/Messages.h"
+#include "image/OutputSummary.h"
+#include "ui_EditorWindow.h"
+
+namespace tessera::gui {
+namespace {
+
+inline constexpr const char* kControlIdProperty = "controlId";
+
+QString ToQt(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+EditorWindowDialog::EditorWindowDialog(EditorCommands commands, QWidget* parent)
+    : QDialog(parent), ui_(new Ui::EditorWindowDialog), logic_(*this, std::move(commands)) {
+    InitResources();
+    ui_->setupUi(this);
+    setWindowTitle(msg::kWindowCaption);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        const QVariant id = widget->property(kControlIdProperty);
+        if (id.isValid()) {
+            controls_[id.toInt()] = widget;
+        }
+    }
+    for (const int id : ctl::kDestinationField) {
+        auto* field = ControlAs<QLineEdit>(id);
+        field->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]"), field));
+        field->setFixedWidth(field->fontMetrics().horizontalAdvance("00") + 16);
+    }
+    for (const auto& [id, widget] : controls_) {
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            connect(button, &QPushButton::clicked, this, [this, id = id] { logic_.OnCommand(id); });
+        }
+    }
+    // Room for the widest summary there can be, so no configuration ever resizes the window.
+    CompactImage widest;
+    widest.fill(0xFF);
+    ui_->importedSummary->setText(
+        QString::fromStdString(BuildOutputSummary(widest, SummaryKind::Imported)));
+    const QSize room = ui_->importedSummary->sizeHint();
+    ui_->localSummary->setMinimumSize(room);
+    ui_->importedSummary->setMinimumSize(room);
+
+    logic_.OnInitDialog();
+}
+
+EditorWindowDialog::~EditorWindowDialog() = default;
+
+QWidget* EditorWindowDialog::Control(int id) const {
+    const auto found = controls_.find(id);
+    return found == controls_.end() ? nullptr : found->second;
+}
+
+template <typename T>
+T* EditorWindowDialog::ControlAs(int id) const {
+    T* control = qobject_cast<T*>(Control(id));
+    Q_ASSERT_X(control != nullptr, "EditorWindowDialog", "no control of that kind with that id");
+    return control;
+}
+
+void EditorWindowDialog::EnableControl(int id, bool enabled) {
+    if (QWidget* control = ControlAs<QWidget>(id)) {
+        control->setEnabled(enabled);
+    }
+}
+
+void EditorWindowDialog::SetCheck(int id, bool checked) {
+    if (auto* box = ControlAs<QAbstractButton>(id)) {
+        box->setChecked(checked);
+    }
+}
+
+bool EditorWindowDialog::IsChecked(int id) const {
+    const auto* box = ControlAs<QAbstractButton>(id);
+    return box != nullptr && box->isChecked();
+}
+
+void EditorWindowDialog::SetItemText(int id, const std::string& text) {
+    QWidget* control = Control(id);
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        label->setText(ToQt(text));
+    } else if (auto* field = qobject_cast<QLineEdit*>(control)) {
+        field->setText(ToQt(text));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        button->setText(ToQt(text));
+    }
+}
+
+std::string EditorWindowDialog::ItemText(int id) const {
+    QWidget* control = Control(id);
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        return label->text().toStdString();
+    }
+    if (auto* field = qobject_cast<QLineEdit*>(control)) {
+        return field->text().toStdString();
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        return button->text().toStdString();
+    }
+    return {};
+}
+
+void EditorWindowDialog::LimitText(int id, int characters) {
+    if (auto* field = ControlAs<QLineEdit>(id)) {
+        field->setMaxLength(characters);
+    }
+}
+
+void EditorWindowDialog::FocusControl(int id) {
+    if (QWidget* control = ControlAs<QWidget>(id)) {
+        control->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void EditorWindowDialog::InstallAboutEntry(const std::string& menuText) {
+    auto* about = new QAction(ToQt(menuText), this);
+    about->setObjectName("aboutAction");
+    about->setShortcut(QKeySequence(Qt::Key_F1));
+    about->setShortcutContext(Qt::WindowShortcut);
+    connect(about, &QAction::triggered, this,
+            [this] { logic_.OnSystemCommand(ctl::kAboutCommand); });
+    addAction(about);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void EditorWindowDialog::ShowWindowIcon() {
+    setWindowIcon(QIcon(kIconResource));
+}
+
+void EditorWindowDialog::ShowAbout() {
+    AboutDialog about(this);
+    about.exec();
+}
+
+void EditorWindowDialog::EndModalRun() {
+    reject();
+}
+
+void EditorWindowDialog::BeginWaitCursor() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void EditorWindowDialog::EndWaitCursor() {
+    QGuiApplication::restoreOverrideCursor();
+}
+
+std::optional<std::string> EditorWindowDialog::AskOpenFileName() {
+    return AskConfigurationFileName(this, false);
+}
+
+std::optional<std::string> EditorWindowDialog::AskSaveFileName() {
+    return AskConfigurationFileName(this, true);
+}
+
+void EditorWindowDialog::ShowMessage(const std::string& text, MessageIcon icon) {
+    QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::NoIcon,
+                    msg::kAppName, ToQt(text), QMessageBox::Ok, this);
+    box.exec();
+}
+
+void EditorWindowDialog::accept() {}
+
+}  // namespace tessera::gui

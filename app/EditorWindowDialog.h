@@ -1,0 +1,58 @@
+#pragma once
+// Dialog 102 on screen: draws the controls, forwards every click to the window's logic and
+// carries out what the logic asks of the view.
+
+#include <QDialog>
+#include <map>
+#include <memory>
+
+#include "app/logic/EditorView.h"
+#include "app/logic/EditorWindow.h"
+
+namespace Ui {
+class EditorWindowDialog;
+}
+
+namespace tessera::gui {
+
+class EditorWindowDialog : public QDialog, public EditorView {
+    Q_OBJECT
+  public:
+    explicit EditorWindowDialog(EditorCommands commands, QWidget* parent = nullptr);
+    ~EditorWindowDialog() override;
+
+    EditorWindow& logic() { return logic_; }
+    // The control with the template's id, or null.
+    QWidget* Control(int id) const;
+
+    void EnableControl(int id, bool enabled) override;
+    void SetCheck(int id, bool checked) override;
+    bool IsChecked(int id) const override;
+    void SetItemText(int id, const std::string& text) override;
+    std::string ItemText(int id) const override;
+    void LimitText(int id, int characters) override;
+    void FocusControl(int id) override;
+    void InstallAboutEntry(const std::string& menuText) override;
+    void ShowWindowIcon() override;
+    void ShowAbout() override;
+    void EndModalRun() override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    std::optional<std::string> AskOpenFileName() override;
+    std::optional<std::string> AskSaveFileName() override;
+    void ShowMessage(const std::string& text, MessageIcon icon) override;
+
+  public slots:
+    // Enter (the dialog's OK) never ends the program; Exit, Escape and closing the window do.
+    void accept() override;
+
+  private:
+    template <typename T>
+    T* ControlAs(int id) const;
+
+    std::unique_ptr<Ui::EditorWindowDialog> ui_;
+    std::map<int, QWidget*> controls_;
+    EditorWindow logic_;
+};
+
+}  // namespace tessera::gui

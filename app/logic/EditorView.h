@@ -1,0 +1,53 @@
+#pragma once
+// What the editor window's logic asks of the screen. The Qt window implements it; the unit tests
+// implement it with a recording fake.
+
+#include <optional>
+#include <string>
+
+#include "app/logic/ControlIds.h"
+#include "common/UserHost.h"
+
+namespace tessera {
+
+class EditorView : public UserHost {
+  public:
+    // Controls, by the ids of ControlIds.h.
+    virtual void EnableControl(int id, bool enabled) = 0;
+    virtual void SetCheck(int id, bool checked) = 0;
+    virtual bool IsChecked(int id) const = 0;
+    // Replaces the whole text of a static text or an edit field.
+    virtual void SetItemText(int id, const std::string& text) = 0;
+    virtual std::string ItemText(int id) const = 0;
+    virtual void LimitText(int id, int characters) = 0;
+    virtual void FocusControl(int id) = 0;
+
+    // The window itself.
+    virtual void InstallAboutEntry(const std::string& menuText) = 0;  // runs OnSystemCommand(16)
+    virtual void ShowWindowIcon() = 0;
+    virtual void ShowAbout() = 0;    // modal; returns when the About box is closed
+    virtual void EndModalRun() = 0;  // the window closes and the program ends
+    virtual void BeginWaitCursor() = 0;
+    virtual void EndWaitCursor() = 0;
+
+    // File dialogs for .cvx files; nothing when the user cancels. The save dialog has already
+    // asked before replacing an existing file.
+    virtual std::optional<std::string> AskOpenFileName() = 0;
+    virtual std::optional<std::string> AskSaveFileName() = 0;
+
+    void SetStatus(const std::string& text) final { SetItemText(ctl::kStatusLine, text); }
+};
+
+// Shows the wait cursor for the life of the object.
+class WaitCursor {
+  public:
+    explicit WaitCursor(EditorView& view) : view_(view) { view_.BeginWaitCursor(); }
+    ~WaitCursor() { view_.EndWaitCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+  private:
+    EditorView& view_;
+};
+
+}  // namespace tessera

@@ -1,0 +1,157 @@
+#include "app/logic/EditorWindow.h"
+
+#include <utility>
+
+#include "common/Messages.h"
+#include "image/OutputSummary.h"
+
+namespace tessera {
+
+EditorWindow::EditorWindow(EditorView& view, EditorCommands commands)
+    : view_(view), commands_(std::move(commands)) {}
+
+void EditorWindow::OnInitDialog() {
+    UpdateData(false);
+    view_.InstallAboutEntry(msg::kAboutMenuItem);
+    view_.ShowWindowIcon();
+    for (const int id : ctl::kLoadedButtons) {
+        view_.EnableControl(id, false);
+    }
+    view_.SetStatus(msg::kStatusEmpty);
+    view_.SetItemText(ctl::kImportedSummary, msg::kImportedSummaryInitial);
+    view_.SetItemText(ctl::kLocalSummary, msg::kLocalSummaryInitial);
+    view_.EnableControl(ctl::kImportExecute, false);
+    for (const int id : ctl::kCopyCheckBox) {
+        view_.EnableControl(id, false);
+    }
+    for (const int id : ctl::kDestinationField) {
+        view_.EnableControl(id, false);
+    }
+    for (const int id : ctl::kDestinationField) {
+        view_.LimitText(id, 1);
+    }
+    destinationOutput.fill(0);
+}
+
+bool EditorWindow::OnCommand(int id) {
+    switch (id) {
+        case ctl::kLoad:
+            LoadConfiguration();
+            return true;
+        case ctl::kSave:
+            SaveConfiguration();
+            return true;
+        case ctl::kDownload:
+            DownloadConfiguration();
+            return true;
+        case ctl::kUpload:
+            UploadConfiguration();
+            return true;
+        case ctl::kImport:
+            ImportOutputConfiguration();
+            return true;
+        case ctl::kImportExecute:
+            ImportExecute();
+            return true;
+        case ctl::kExit:
+            view_.EndModalRun();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool EditorWindow::OnSystemCommand(unsigned id) {
+    if ((id & ctl::kSystemCommandMask) != ctl::kAboutCommand) {
+        return false;
+    }
+    view_.ShowAbout();
+    return true;
+}
+
+void EditorWindow::DownloadConfiguration() {
+    if (!commands_.downloadConfiguration) {
+        ReportMissingCommand(msg::kDownloadLabel);
+        return;
+    }
+    commands_.downloadConfiguration(*this);
+}
+
+void EditorWindow::UploadConfiguration() {
+    if (!commands_.uploadConfiguration) {
+        ReportMissingCommand(msg::kUploadLabel);
+        return;
+    }
+    commands_.uploadConfiguration(*this);
+}
+
+void EditorWindow::ImportOutputConfiguration() {
+    if (!commands_.importOutputConfiguration) {
+        ReportMissingCommand(msg::kImportLabel);
+        return;
+    }
+    commands_.importOutputConfiguration(*this);
+}
+
+void EditorWindow::ImportExecute() {
+    if (!commands_.importExecute) {
+        ReportMissingCommand(msg::kImportExecuteLabel);
+        return;
+    }
+    commands_.importExecute(*this);
+}
+
+void EditorWindow::ReportMissingCommand(const char* label) {
+    view_.ShowMessage(std::string(label) + msg::kNotInThisBuild, MessageIcon::Stop);
+}
+
+void EditorWindow::SetLoadedState() {
+    view_.SetStatus(msg::kStatusLoaded);
+    for (const int id : ctl::kLoadedButtons) {
+        view_.EnableControl(id, true);
+    }
+}
+
+void EditorWindow::ClearLoadedState() {
+    for (const int id : ctl::kLoadedButtons) {
+        view_.EnableControl(id, false);
+    }
+    view_.EnableControl(ctl::kImportExecute, false);
+    for (const int id : ctl::kCopyCheckBox) {
+        view_.EnableControl(id, false);
+    }
+    for (const int id : ctl::kDestinationField) {
+        view_.EnableControl(id, false);
+    }
+}
+
+bool EditorWindow::UpdateData(bool saveAndValidate) {
+    for (std::size_t k = 0; k < ctl::kImportOutputs; ++k) {
+        const int field = ctl::kDestinationField[k];
+        if (!saveAndValidate) {
+            view_.SetItemText(field, std::to_string(destinationOutput[k]));
+            continue;
+        }
+        const std::string text = view_.ItemText(field);
+        // A field holds one digit at most; anything else is a field the user left empty.
+        if (text.size() != 1 || text[0] < '0' || text[0] > '9') {
+            view_.ShowMessage(msg::kDestinationNotNumber + std::to_string(k) + ".",
+                              MessageIcon::Stop);
+            view_.FocusControl(field);
+            return false;
+        }
+        destinationOutput[k] = static_cast<std::uint32_t>(text[0] - '0');
+    }
+    return true;
+}
+
+void EditorWindow::RefreshLocalSummary() {
+    view_.SetItemText(ctl::kLocalSummary, BuildOutputSummary(compactImage, SummaryKind::Local));
+}
+
+void EditorWindow::ShowImportedSummary(std::span<const std::uint8_t> compactData) {
+    view_.SetItemText(ctl::kImportedSummary,
+                      BuildOutputSummary(compactData, SummaryKind::Imported));
+}
+
+}  // namespace tessera

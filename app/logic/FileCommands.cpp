@@ -1,0 +1,74 @@
+// Load and Save: moving the configuration between the window and a .cvx file.
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/logic/EditorWindow.h"
+#include "common/Messages.h"
+#include "image/ConfigFile.h"
+#include "platform/FileIo.h"
+
+namespace tessera {
+namespace {
+
+// A pipe or a device would block the window or never end; only files and folders reach the read,
+// which names its own reasons.
+FileRead ReadConfigurationFile(const std::string& path) {
+    std::error_code ignored;
+    const auto type = std::filesystem::status(path, ignored).type();
+    if (type != std::filesystem::file_type::regular &&
+        type != std::filesystem::file_type::directory &&
+        type != std::filesystem::file_type::not_found) {
+        FileRead refused;
+        refused.error = msg::kNotAFile;
+        return refused;
+    }
+    return ReadFilePrefix(path, kFileReadLimit);
+}
+
+}  // namespace
+
+void EditorWindow::LoadConfiguration() {
+    const auto path = view_.AskOpenFileName();
+    if (!path) {
+        return;
+    }
+    const FileRead read = ReadConfigurationFile(*path);
+    if (!read.ok) {
+        view_.ShowMessage(std::string(msg::kCannotRead) + "\n" + *path + "\n\n" + read.error +
+                              ".\n" + msg::kLoadNothingChanged,
+                          MessageIcon::Stop);
+        return;
+    }
+    // Judged in a scratch buffer: a refused file must not cost the configuration in memory.
+    const JudgedFile judged = JudgeConfigurationFile(read.bytes);
+    switch (judged.outcome) {
+        case LoadOutcome::Invalid:
+            view_.ShowMessage(msg::kFileInvalid, MessageIcon::Stop);
+            return;
+        case LoadOutcome::ChecksumMismatch:
+            view_.ShowMessage(msg::kChecksumIncorrect, MessageIcon::Stop);
+            return;
+        case LoadOutcome::Loaded:
+            break;
+    }
+    compactImage = judged.compact;
+    extendedImage = judged.extended;
+    SetLoadedState();
+    RefreshLocalSummary();
+}
+
+void EditorWindow::SaveConfiguration() {
+    const auto path = view_.AskSaveFileName();
+    if (!path) {
+        return;
+    }
+    const std::string error = WriteFileAtomically(*path, ImageToSave(compactImage, extendedImage));
+    if (!error.empty()) {
+        view_.ShowMessage(std::string(msg::kCannotSave) + "\n" + *path + "\n\n" + error + ".\n" +
+                              msg::kSaveNothingWritten,
+                          MessageIcon::Stop);
+    }
+}
+
+}  // namespace tessera

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Starts the editor on a virtual X display and photographs its window: right after start
+# (docs/editor-window.png, or the file given) and, with --loaded, again after loading a sample
+# configuration through the real file dialog (the same name with -loaded). Builds tessera and
+# tessera-cli first if they are missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = "--inside-display" ]; then
+  # Runs inside the virtual display: start the editor, wait for its window, photograph it.
+  out="$2"
+  sample="${3:-}"
+  build/app/tessera &
+  pid=$!
+  trap 'kill "$pid" 2>/dev/null || true' EXIT
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name "Corvane Configuration Editor" \
+    | head -n 1)
+  # Give the first paint a moment to reach the screen after the window maps.
+  sleep 1
+  import -window "$window" "$out"
+  if [ -n "$sample" ]; then
+    # The Load button has the focus at start: Space presses it, the name goes into the dialog.
+    xdotool windowfocus --sync "$window" key space
+    timeout 30 xdotool search --sync --onlyvisible --name "Load Configuration From File" >/dev/null
+    sleep 1
+    xdotool type --delay 10 "$sample"
+    xdotool key Return
+    sleep 1
+    import -window "$window" "${out%.png}-loaded.png"
+  fi
+  exit 0
+fi
+
+loaded=""
+if [ "${1:-}" = "--loaded" ]; then
+  loaded=yes
+  shift
+fi
+out="${1:-docs/editor-window.png}"
+if [ ! -x build/app/tessera ] || [ ! -x build/cli/tessera-cli ]; then
+  scripts/deps.sh
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j 2 --target tessera tessera-cli
+fi
+mkdir -p "$(dirname "$out")"
+sample=""
+if [ -n "$loaded" ]; then
+  sample="$(mktemp -d)/tessera-sample.cvx"
+  build/cli/tessera-cli sample "$sample"
+fi
+xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" \
+  "$0" --inside-display "$out" "$sample"
+echo "wrote $out${loaded:+ and ${out%.png}-loaded.png}"

@@ -1,0 +1,148 @@
+// The window's control states: initialisation, SetLoadedState, ClearLoadedState, data exchange.
+
+#include <gtest/gtest.h>
+
+#include "FakeEditorView.h"
+#include "app/logic/EditorWindow.h"
+#include "common/Messages.h"
+
+namespace tessera::test {
+namespace {
+
+// The twenty controls that the window-state operations switch.
+std::vector<int> TwentyControls() {
+    std::vector<int> ids = {ctl::kImport, ctl::kSave, ctl::kUpload, ctl::kImportExecute};
+    ids.insert(ids.end(), ctl::kCopyCheckBox.begin(), ctl::kCopyCheckBox.end());
+    ids.insert(ids.end(), ctl::kDestinationField.begin(), ctl::kDestinationField.end());
+    return ids;
+}
+
+class EditorStateTest : public ::testing::Test {
+  protected:
+    EditorStateTest() { window.OnInitDialog(); }
+
+    // What a finished import leaves: Import Execute, some boxes and fields enabled, marks, digits.
+    void PretendImported() {
+        view.EnableControl(ctl::kImportExecute, true);
+        view.EnableControl(ctl::kCopyCheckBox[0], true);
+        view.SetCheck(ctl::kCopyCheckBox[0], true);
+        view.SetCheck(ctl::kCopyCheckBox[5], true);
+        view.EnableControl(ctl::kDestinationField[0], true);
+        view.SetItemText(ctl::kDestinationField[3], "6");
+        view.SetItemText(ctl::kImportedSummary, "Imported Output Info:\nsomething");
+        window.destinationOutput = {0, 1, 2, 6, 4, 5, 6, 7};
+        window.importImage[4] = 1;
+    }
+
+    FakeEditorView view;
+    EditorWindow window{view, {}};
+};
+
+TEST_F(EditorStateTest, InitialisationShowsAnEmptyConfiguration) {
+    EXPECT_EQ(view[ctl::kStatusLine].text, "Status: configuration is empty.");
+    EXPECT_EQ(view[ctl::kImportedSummary].text, "Imported Output Info: N/A");
+    EXPECT_EQ(view[ctl::kLocalSummary].text, "Current Local Output Info: N/A");
+    for (const int id : {ctl::kLoad, ctl::kDownload, ctl::kExit}) {
+        EXPECT_TRUE(view[id].enabled) << id;
+    }
+    for (const int id : TwentyControls()) {
+        EXPECT_FALSE(view[id].enabled) << id;
+    }
+    for (std::size_t k = 0; k < ctl::kImportOutputs; ++k) {
+        EXPECT_FALSE(view[ctl::kCopyCheckBox[k]].checked) << k;
+        EXPECT_EQ(view[ctl::kDestinationField[k]].text, "0") << k;
+        EXPECT_EQ(view[ctl::kDestinationField[k]].limit, 1) << k;
+        EXPECT_EQ(window.destinationOutput[k], 0u);
+    }
+    EXPECT_EQ(view.aboutEntry, "&About tessera...");
+    EXPECT_EQ(view.iconShown, 1);
+    EXPECT_TRUE(view.messages.empty());
+}
+
+TEST_F(EditorStateTest, SetLoadedStateEnablesImportSaveUploadAndNothingElse) {
+    PretendImported();
+    auto expected = view.controls;
+    expected[ctl::kStatusLine].text = "Status: configuration is loaded into memory.";
+    for (const int id : {ctl::kImport, ctl::kSave, ctl::kUpload}) {
+        expected[id].enabled = true;
+    }
+    const auto destinations = window.destinationOutput;
+    const auto importImage = window.importImage;
+
+    window.SetLoadedState();
+
+    EXPECT_EQ(view.controls, expected);
+    EXPECT_EQ(window.destinationOutput, destinations);
+    EXPECT_EQ(window.importImage, importImage);
+}
+
+TEST_F(EditorStateTest, ClearLoadedStateDisablesTheTwentyAndKeepsTextsMarksAndValues) {
+    window.SetLoadedState();
+    PretendImported();
+    view.SetItemText(ctl::kLocalSummary, "Local Output Info:\nsomething");
+    window.compactImage[10] = 0x77;
+    auto expected = view.controls;
+    for (const int id : TwentyControls()) {
+        expected[id].enabled = false;
+    }
+    const auto destinations = window.destinationOutput;
+    const auto compact = window.compactImage;
+
+    window.ClearLoadedState();
+
+    EXPECT_EQ(view.controls, expected);
+    EXPECT_EQ(view[ctl::kStatusLine].text, "Status: configuration is loaded into memory.");
+    EXPECT_TRUE(view[ctl::kCopyCheckBox[5]].checked);
+    EXPECT_EQ(window.destinationOutput, destinations);
+    EXPECT_EQ(window.compactImage, compact);
+}
+
+TEST_F(EditorStateTest, DataExchangeMovesDestinationsBothWays) {
+    window.destinationOutput = {7, 6, 5, 4, 3, 2, 1, 0};
+    EXPECT_TRUE(window.UpdateData(false));
+    for (std::size_t k = 0; k < ctl::kImportOutputs; ++k) {
+        EXPECT_EQ(view[ctl::kDestinationField[k]].text, std::to_string(7 - k));
+    }
+
+    const char* typed[] = {"9", "8", "0", "1", "2", "3", "4", "5"};
+    for (std::size_t k = 0; k < ctl::kImportOutputs; ++k) {
+        view.SetItemText(ctl::kDestinationField[k], typed[k]);
+    }
+    EXPECT_TRUE(window.UpdateData(true));
+    EXPECT_EQ(window.destinationOutput, (std::array<std::uint32_t, 8>{9, 8, 0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(view.messages.empty());
+}
+
+TEST_F(EditorStateTest, AnEmptyDestinationFieldStopsTheExchangeAndSaysWhichOne) {
+    window.destinationOutput = {7, 7, 7, 7, 7, 7, 7, 7};
+    view.SetItemText(ctl::kDestinationField[0], "3");
+    view.SetItemText(ctl::kDestinationField[1], "4");
+    view.SetItemText(ctl::kDestinationField[2], "");
+
+    EXPECT_FALSE(window.UpdateData(true));
+
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].text,
+              "Enter a destination output number from 0 to 7 for imported output 2.");
+    EXPECT_EQ(view.messages[0].icon, MessageIcon::Stop);
+    EXPECT_EQ(view.focused, ctl::kDestinationField[2]);
+    EXPECT_EQ(window.destinationOutput, (std::array<std::uint32_t, 8>{3, 4, 7, 7, 7, 7, 7, 7}));
+}
+
+TEST_F(EditorStateTest, SummariesReplaceTheirWholePanel) {
+    CompactImage imported{};
+    imported[kOutputModeOffset] = 0x80;
+    window.ShowImportedSummary(imported);
+    EXPECT_EQ(view[ctl::kImportedSummary].text.rfind("Imported Output Info:\nIndep. Output Mode\n"
+                                                     "0 - 0 x 0 0.00\t1 - 0 x 0 0.00\t\n",
+                                                     0),
+              0u);
+    window.RefreshLocalSummary();
+    EXPECT_EQ(view[ctl::kLocalSummary].text,
+              "Local Output Info:\nSame Output Mode (Copying to Out0)\n"
+              "0 - 0 x 0 0.00\t1 - 0 x 0 0.00\t\n2 - 0 x 0 0.00\t3 - 0 x 0 0.00\t\n"
+              "4 - 0 x 0 0.00\t5 - 0 x 0 0.00\t\n6 - 0 x 0 0.00\t7 - 0 x 0 0.00\t");
+}
+
+}  // namespace
+}  // namespace tessera::test

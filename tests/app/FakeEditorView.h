@@ -1,0 +1,95 @@
+#pragma once
+// A view that records what the window logic did to each control, with scripted dialog answers.
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/logic/EditorView.h"
+
+namespace tessera::test {
+
+struct ControlState {
+    bool enabled = true;
+    bool checked = false;
+    std::string text;
+    int limit = -1;  // no limit
+    bool operator==(const ControlState&) const = default;
+};
+
+struct Message {
+    std::string text;
+    MessageIcon icon;
+    bool operator==(const Message&) const = default;
+};
+
+class FakeEditorView : public EditorView {
+  public:
+    // Every control of the template, enabled, unchecked and with the template's texts.
+    FakeEditorView();
+
+    void EnableControl(int id, bool enabled) override { At(id).enabled = enabled; }
+    void SetCheck(int id, bool checked) override { At(id).checked = checked; }
+    bool IsChecked(int id) const override { return controls.at(id).checked; }
+    void SetItemText(int id, const std::string& text) override { At(id).text = text; }
+    std::string ItemText(int id) const override { return controls.at(id).text; }
+    void LimitText(int id, int characters) override { At(id).limit = characters; }
+    void FocusControl(int id) override { focused = id; }
+    void InstallAboutEntry(const std::string& menuText) override { aboutEntry = menuText; }
+    void ShowWindowIcon() override { ++iconShown; }
+    void ShowAbout() override { ++aboutShown; }
+    void EndModalRun() override { ++modalRunsEnded; }
+    void BeginWaitCursor() override { ++waitDepth; }
+    void EndWaitCursor() override { --waitDepth; }
+    std::optional<std::string> AskOpenFileName() override { return Answer(openAnswers); }
+    std::optional<std::string> AskSaveFileName() override { return Answer(saveAnswers); }
+    void ShowMessage(const std::string& text, MessageIcon icon) override {
+        messages.push_back({text, icon});
+    }
+
+    const ControlState& operator[](int id) const { return controls.at(id); }
+
+    std::map<int, ControlState> controls;
+    std::vector<Message> messages;
+    // Each dialog takes the next answer; nothing queued means the user cancelled.
+    std::deque<std::optional<std::string>> openAnswers;
+    std::deque<std::optional<std::string>> saveAnswers;
+    int dialogsShown = 0;
+    std::string aboutEntry;
+    int iconShown = 0;
+    int aboutShown = 0;
+    int modalRunsEnded = 0;
+    int waitDepth = 0;
+    int focused = 0;
+
+  private:
+    ControlState& At(int id) { return controls.at(id); }
+    std::optional<std::string> Answer(std::deque<std::optional<std::string>>& answers) {
+        ++dialogsShown;
+        if (answers.empty()) {
+            return std::nullopt;
+        }
+        auto answer = std::move(answers.front());
+        answers.pop_front();
+        return answer;
+    }
+};
+
+inline FakeEditorView::FakeEditorView() {
+    for (const int id : {ctl::kLoad, ctl::kSave, ctl::kDownload, ctl::kUpload, ctl::kImport,
+                         ctl::kExit, ctl::kImportExecute}) {
+        controls[id] = {};
+    }
+    controls[ctl::kStatusLine].text = "Status:";
+    controls[ctl::kImportedSummary].text = "Imported Output Info:";
+    controls[ctl::kLocalSummary].text = "Local Output Info:";
+    for (std::size_t k = 0; k < ctl::kImportOutputs; ++k) {
+        controls[ctl::kCopyCheckBox[k]] = {};
+        controls[ctl::kDestinationField[k]] = {};
+    }
+}
+
+}  // namespace tessera::test

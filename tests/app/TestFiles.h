@@ -1,0 +1,76 @@
+#pragma once
+// Configuration files made by code in a private temporary folder.
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "image/Layout.h"
+#include "image/SampleImage.h"
+
+namespace tessera::test {
+
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tessera-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() { std::filesystem::remove_all(path_); }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string PathOf(const std::string& name) const { return (path_ / name).string(); }
+
+    std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+        const std::string path = PathOf(name);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+  private:
+    std::filesystem::path path_;
+};
+
+inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct FileSpec {
+    Layout layout = Layout::Compact;  // which sample image the file starts with
+    std::size_t length = kCompactSize;
+    bool checksumValid = true;
+    bool marker = false;  // the extended-layout marker in byte 0
+    std::uint32_t seed = 1;
+};
+
+// The sample image of the layout, with byte 0's marker as asked, cut or padded to the length.
+inline std::vector<std::uint8_t> ConfigFileBytes(const FileSpec& spec) {
+    std::vector<std::uint8_t> bytes;
+    if (spec.layout == Layout::Extended) {
+        const ExtendedImage image = MakeSampleExtendedImage(spec.seed);
+        bytes.assign(image.begin(), image.end());
+    } else {
+        const CompactImage image = MakeSampleCompactImage(spec.seed);
+        bytes.assign(image.begin(), image.end());
+    }
+    // The marker never enters the checksum, so setting or clearing it keeps the image valid.
+    bytes[0] = static_cast<std::uint8_t>((bytes[0] & kLowNibbleMask) |
+                                         (spec.marker ? kExtendedMarker : 0));
+    if (!spec.checksumValid) {
+        bytes[200] = static_cast<std::uint8_t>(bytes[200] ^ 0x01);
+    }
+    bytes.resize(spec.length, 0x5A);
+    return bytes;
+}
+
+}  // namespace tessera::test
