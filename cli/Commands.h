@@ -16,5 +16,6 @@ struct Outcome {
 };
 
 void AddFileCommands(CLI::App& app, Outcome& outcome);
+void AddPortCommands(CLI::App& app, Outcome& outcome);
 
 }  // namespace tessera::cli
