@@ -22,6 +22,9 @@ namespace fs = std::filesystem;
 
 // Bytes due within this much of each other go out in one write, so pacing costs few wake-ups.
 constexpr Clock::Duration kSendGranularity = std::chrono::milliseconds{1};
+// The pty hands written bytes on to the device side a little later; a hang-up must not overtake
+// them, as bytes that reached a real UART stay there after the cable is pulled.
+constexpr Clock::Duration kHangUpSettle = std::chrono::milliseconds{20};
 
 std::string Reason() {
     return std::strerror(errno);
@@ -137,6 +140,7 @@ void PtyServer::SendDue(Clock::Duration now) {
         bytes.push_back(intact ? byte.value : Garble(byte.value));
     }
     const ssize_t wrote = ::write(master_, bytes.data(), bytes.size());
+    lastWrite_ = clock_.Now();
     trace_.Sent(now, std::span(bytes.data(), wrote > 0 ? static_cast<std::size_t>(wrote) : 0),
                 garbled);
     if (wrote < static_cast<ssize_t>(bytes.size())) {
@@ -159,8 +163,11 @@ int PtyServer::Run(int signalFd) {
     for (;;) {
         Clock::Duration now = clock_.Now();
         std::optional<Clock::Duration> wake = transmitter_.NextDue();
-        for (const auto at :
-             {processor_.NextTimer(), master_ >= 0 ? transmitter_.HangUpTime() : std::nullopt}) {
+        const auto hangUp = transmitter_.HangUpTime();
+        const auto hangUpAt = master_ >= 0 && hangUp
+                                  ? std::optional(std::max(*hangUp, lastWrite_) + kHangUpSettle)
+                                  : std::nullopt;
+        for (const auto at : {processor_.NextTimer(), hangUpAt}) {
             if (at && (!wake || *at < *wake)) {
                 wake = at;
             }
@@ -190,8 +197,7 @@ int PtyServer::Run(int signalFd) {
         NoteProcessor(now);
         if (master_ >= 0) {
             SendDue(now);
-            const auto hangUp = transmitter_.HangUpTime();
-            if (hangUp && *hangUp <= now && transmitter_.Idle()) {
+            if (hangUpAt && *hangUpAt <= now && transmitter_.Idle()) {
                 HangUp(now);
             }
         }

@@ -46,6 +46,7 @@ class PtyServer {
     int deviceHold_ = -1;  // our own open of the device side, so the master never sees a hang-up
     std::string devicePath_;
     std::string aliasPath_;
+    Clock::Duration lastWrite_{0};
 };
 
 }  // namespace tessera::sim
