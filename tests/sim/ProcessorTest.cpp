@@ -199,6 +199,15 @@ TEST(Processor, StoresACompleteUploadAndKeepsItAfterX05) {
     EXPECT_EQ(Download(line, kCompactSize), upload);
 }
 
+TEST(Processor, AnUploadLongerThanItsImageIsNeitherStoredNorAcknowledged) {
+    Bytes upload = AsBytes(MakeSampleCompactImage(5));
+    upload.resize(upload.size() + 10, 0xEE);
+    Line line(Config(0));
+    ASSERT_TRUE(line.Connect(57600));
+    EXPECT_EQ(Upload(line, upload), "");
+    EXPECT_FALSE(line.processor.LastUpload().has_value());
+}
+
 TEST(Processor, AfterXTheLinkEndsAndTheNextTransactionStartsAt9600) {
     Line line;
     ASSERT_TRUE(line.Connect(57600));

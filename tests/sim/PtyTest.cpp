@@ -166,7 +166,8 @@ TEST_F(Pty, WrongLineSettingsGetNoOkAndGarbledAnswers) {
 
 TEST_F(Pty, StopsOnSigtermWritingTheUploadAndRemovingTheAlias) {
     const std::string upload = home.Path() + "/uploaded.cvx";
-    SimProcess sim(home, {"--model", "0", "--store-upload", upload});
+    const std::string trace = home.Path() + "/trace.txt";
+    SimProcess sim(home, {"--model", "0", "--store-upload", upload, "--trace", trace});
     ASSERT_TRUE(sim.Ready());
     Unlock();
     ChangeSpeed(57600);
@@ -193,6 +194,12 @@ TEST_F(Pty, StopsOnSigtermWritingTheUploadAndRemovingTheAlias) {
     ASSERT_TRUE(std::filesystem::exists(upload));
     std::ifstream stored(upload, std::ios::binary);
     EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(stored), {}), image);
+    // The trace has both directions: the access code in, the handshake's answer out.
+    std::ifstream traceFile(trace);
+    const std::string traced(std::istreambuf_iterator<char>(traceFile), {});
+    EXPECT_NE(traced.find("editor  37 33 30 35  \"7305\""), std::string::npos) << traced;
+    EXPECT_NE(traced.find("unit    4F 6B  \"Ok\""), std::string::npos);
+    EXPECT_NE(traced.find("# speed 57600"), std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -24,8 +25,10 @@ TempConfigHome::~TempConfigHome() {
 }
 
 SimProcess::SimProcess(const TempConfigHome& home, std::vector<std::string> extraArgs) {
-    std::vector<std::string> args = {TESSERA_SIM_BINARY, "--ports-dir", home.PortsFolder(), "--com",
-                                     "1"};
+    std::vector<std::string> args = {TESSERA_SIM_BINARY, "--ports-dir", home.PortsFolder()};
+    if (std::find(extraArgs.begin(), extraArgs.end(), "--com") == extraArgs.end()) {
+        args.insert(args.end(), {"--com", "1"});
+    }
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     int out[2];
     if (::pipe(out) != 0) {

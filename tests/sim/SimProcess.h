@@ -23,7 +23,8 @@ class TempConfigHome {
 
 class SimProcess {
   public:
-    // Starts tessera-sim serving COM1 in `home`'s ports folder; waits until it says "ready".
+    // Starts tessera-sim serving COM1 (unless --com is given) in `home`'s ports folder; waits
+    // until it says "ready".
     SimProcess(const TempConfigHome& home, std::vector<std::string> extraArgs = {});
     ~SimProcess();  // stops it with SIGTERM if still running
     SimProcess(const SimProcess&) = delete;
