@@ -15,6 +15,8 @@ int Run(int argc, char** argv) {
     Outcome outcome;
     AddFileCommands(app, outcome);
     AddImportCommand(app, outcome);
+    AddPortCommands(app, outcome);
+    AddTransferCommands(app, outcome);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

@@ -59,7 +59,11 @@ void Processor::Receive(std::uint8_t byte, Duration now) {
 void Processor::Dispatch(std::uint8_t byte, Duration now) {
     switch (state_) {
         case State::RawData:
-            upload_.push_back(byte);
+            if (upload_.size() < image_.size()) {
+                upload_.push_back(byte);
+            } else {
+                ++uploadExcess_;  // never more than an image, whatever the editor sends
+            }
             if (--rawExpected_ == 0) {
                 rawDeadline_.reset();
                 state_ = State::Idle;
@@ -154,6 +158,7 @@ void Processor::StartCommand(std::uint8_t byte, Duration now) {
             return;
         case proto::kUploadFirst:
             upload_.clear();
+            uploadExcess_ = 0;
             uploadBlocks_ = 0;
             return;
         case proto::kUploadNext:
@@ -218,6 +223,7 @@ void Processor::Tick(Duration now) {
         rawDeadline_.reset();
         Note("upload block abandoned: " + std::to_string(rawExpected_) + " bytes never came");
         upload_.clear();
+        uploadExcess_ = 0;
         state_ = State::Idle;
     }
     if (sessionDeadline_ && *sessionDeadline_ <= now) {
@@ -288,14 +294,15 @@ void Processor::AnswerDownloadRequest() {
 
 void Processor::FinishUploadBlock() {
     ++uploadBlocks_;
-    if (upload_.size() == image_.size()) {
+    if (uploadExcess_ > 0) {
+        Note("upload longer than the image by " + std::to_string(uploadExcess_) +
+             " bytes: not stored");
+    } else if (upload_.size() == image_.size()) {
         lastUpload_ = upload_;
         Note("upload complete: " + std::to_string(upload_.size()) + " bytes");
         if (!config_.faults.noFinalOk) {
             SendOk();
         }
-    } else if (upload_.size() > image_.size()) {
-        Note("upload longer than the image: " + std::to_string(upload_.size()) + " bytes");
     }
     if (config_.faults.hangUpAfterBlocks && uploadBlocks_ >= *config_.faults.hangUpAfterBlocks) {
         Transmission close;

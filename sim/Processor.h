@@ -85,6 +85,7 @@ class Processor {
     std::size_t downloadPosition_ = 0;
     int downloadBlocks_ = 0;
     std::vector<std::uint8_t> upload_;
+    std::size_t uploadExcess_ = 0;
     std::size_t rawExpected_ = 0;
     int uploadBlocks_ = 0;
     std::optional<std::vector<std::uint8_t>> lastUpload_;

@@ -1,0 +1,20 @@
+#pragma once
+// The operating system's side of COM port names: the alias folder and the serial devices present.
+
+#include <string>
+
+#include "device/PortNames.h"
+
+namespace tessera {
+
+// $XDG_CONFIG_HOME/tessera/ports, or ~/.config/tessera/ports when XDG_CONFIG_HOME is unset.
+std::string PortAliasFolder();
+
+// Aliases COM1..COMn in the alias folder, USB adapters in /dev/serial/by-id, and the /dev/ttyS*
+// whose UART the kernel found.
+PortListing ListSerialPorts();
+
+// The device path to open for "COMn"; empty with `error` set when there is none.
+std::string ResolvePortName(const std::string& portName, std::string& error);
+
+}  // namespace tessera

@@ -1,0 +1,34 @@
+#include "platform/RealClock.h"
+
+#include <cerrno>
+#include <ctime>
+
+namespace tessera {
+namespace {
+
+timespec ToTimespec(Clock::Duration time) {
+    timespec spec{};
+    spec.tv_sec = static_cast<time_t>(time.count() / 1'000'000'000);
+    spec.tv_nsec = static_cast<long>(time.count() % 1'000'000'000);
+    return spec;
+}
+
+}  // namespace
+
+void RealClock::Sleep(Duration length) {
+    if (length <= Duration::zero()) {
+        return;
+    }
+    // An absolute wake-up time, so a signal that interrupts the sleep does not lengthen it.
+    const timespec wake = ToTimespec(Now() + length);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+    }
+}
+
+Clock::Duration RealClock::Now() const {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::chrono::seconds{now.tv_sec} + std::chrono::nanoseconds{now.tv_nsec};
+}
+
+}  // namespace tessera

@@ -1,0 +1,227 @@
+#include "platform/TermiosBackend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/LineTermios.h"
+#include "platform/PortDiscovery.h"
+#include "platform/RealClock.h"
+
+namespace tessera {
+namespace {
+
+std::chrono::nanoseconds MonotonicNow() {
+    return RealClock{}.Now();
+}
+
+timespec ToTimespec(std::chrono::nanoseconds length) {
+    timespec spec{};
+    if (length > std::chrono::nanoseconds::zero()) {
+        spec.tv_sec = static_cast<time_t>(length.count() / 1'000'000'000);
+        spec.tv_nsec = static_cast<long>(length.count() % 1'000'000'000);
+    }
+    return spec;
+}
+
+bool MeansGone(int error) {
+    return error == EIO || error == ENXIO || error == ENODEV;
+}
+
+}  // namespace
+
+TermiosBackend::TermiosBackend() : resolve_(ResolvePortName) {}
+
+void TermiosBackend::Fail(int error) {
+    lastError_ = std::strerror(error);
+}
+
+bool TermiosBackend::OpenDevice(const std::string& portName) {
+    CloseDevice();
+    lastError_.clear();
+    const std::string path = resolve_(portName, lastError_);
+    if (path.empty()) {
+        return false;
+    }
+    fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) {
+        Fail(errno);
+        lastError_ = path + ": " + lastError_;
+        return false;
+    }
+    if (::isatty(fd_) == 0) {
+        lastError_ = path + ": not a serial device";
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    // TIOCEXCL keeps other openers out but not root; the lock keeps out every copy of us.
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        lastError_ = path + ": " + std::strerror(errno == EWOULDBLOCK ? EBUSY : errno) +
+                     " (another program has the port open)";
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    ::ioctl(fd_, TIOCEXCL);
+    gone_ = false;
+    FlushInput(fd_);  // a pty keeps what was queued before the last close; a UART would not
+    return true;
+}
+
+bool TermiosBackend::SetEventMask() {
+    // No events are watched; what remains of this step is holding DTR and RTS off.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    if (::ioctl(fd_, TIOCMBIC, &lines) != 0 && errno != ENOTTY && errno != EINVAL) {
+        Fail(errno);
+        return false;
+    }
+    return true;  // a line without modem controls (a pty) is not an error
+}
+
+bool TermiosBackend::SetTimeouts(const SerialTimeouts& timeouts) {
+    timeouts_ = timeouts;
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) != 0) {
+        Fail(errno);
+        return false;
+    }
+    return true;
+}
+
+bool TermiosBackend::SetLineSettings(const LineSettings& settings) {
+    const std::string error = SetRawLine(fd_, settings.baudRate, settings.parity);
+    if (!error.empty()) {
+        lastError_ = error;
+        return false;
+    }
+    FlushInput(fd_);  // anything that came in at the old settings is noise
+    return true;
+}
+
+void TermiosBackend::CloseDevice() {
+    if (fd_ < 0) {
+        return;
+    }
+    ::ioctl(fd_, TIOCNXCL);  // on a pty the exclusive flag would outlive the close
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+    fd_ = -1;
+    gone_ = false;
+}
+
+void TermiosBackend::MarkGone() {
+    gone_ = true;
+    lastError_ = "the device is gone";
+}
+
+bool TermiosBackend::WaitFor(short events, std::chrono::nanoseconds deadline) {
+    for (;;) {
+        const auto left = deadline - MonotonicNow();
+        if (left <= std::chrono::nanoseconds::zero()) {
+            return false;
+        }
+        pollfd watched{fd_, events, 0};
+        const timespec timeout = ToTimespec(left);
+        const int ready = ::ppoll(&watched, 1, &timeout, nullptr);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready < 0 || (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            MarkGone();
+            return false;
+        }
+        if (ready > 0) {
+            return true;
+        }
+    }
+}
+
+std::size_t TermiosBackend::Write(std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0 || gone_) {
+        return 0;
+    }
+    const auto deadline = MonotonicNow() + timeouts_.WriteDeadline(bytes.size());
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (wrote > 0) {
+            done += static_cast<std::size_t>(wrote);
+            continue;
+        }
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote < 0 && errno != EAGAIN) {
+            if (MeansGone(errno)) {
+                MarkGone();
+            } else {
+                Fail(errno);
+            }
+            break;
+        }
+        if (!WaitFor(POLLOUT, deadline)) {
+            break;  // the write time-out: the caller sees the short count
+        }
+    }
+    return done;
+}
+
+std::size_t TermiosBackend::Read(std::span<std::uint8_t> buffer) {
+    if (fd_ < 0 || gone_) {
+        return 0;
+    }
+    const auto deadline = MonotonicNow() + timeouts_.ReadDeadline(buffer.size());
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t got = ::read(fd_, buffer.data() + done, buffer.size() - done);
+        if (got > 0) {
+            done += static_cast<std::size_t>(got);
+            continue;
+        }
+        if (got == 0) {
+            MarkGone();  // end of file on a terminal: the other end has hung up
+            break;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EAGAIN) {
+            if (MeansGone(errno)) {
+                MarkGone();
+            } else {
+                Fail(errno);
+            }
+            break;
+        }
+        if (!WaitFor(POLLIN, deadline)) {
+            break;
+        }
+    }
+    return done;
+}
+
+std::size_t TermiosBackend::BytesWaiting() {
+    if (fd_ < 0 || gone_) {
+        return 0;
+    }
+    int waiting = 0;
+    if (::ioctl(fd_, FIONREAD, &waiting) != 0 || waiting < 0) {
+        return 0;
+    }
+    if (waiting == 0) {
+        // Nothing queued: look once, without waiting, whether the device has gone.
+        pollfd watched{fd_, POLLIN, 0};
+        if (::poll(&watched, 1, 0) > 0 && (watched.revents & (POLLHUP | POLLERR)) != 0) {
+            MarkGone();
+        }
+    }
+    return static_cast<std::size_t>(waiting);
+}
+
+}  // namespace tessera

@@ -1,0 +1,49 @@
+#pragma once
+// The serial line on a POSIX terminal device: raw 8N1 at any speed, no flow control, DTR and RTS
+// off, opened for this program alone, reads and writes with one total deadline each.
+
+#include <functional>
+#include <string>
+
+#include "device/SerialBackend.h"
+
+namespace tessera {
+
+class TermiosBackend final : public SerialBackend {
+  public:
+    // Maps a port name ("COM3") to the device path to open; nothing when there is none.
+    using Resolver = std::function<std::string(const std::string& portName, std::string& error)>;
+
+    TermiosBackend();  // COMn through the alias folder and the devices present
+    explicit TermiosBackend(Resolver resolver) : resolve_(std::move(resolver)) {}
+    ~TermiosBackend() override { CloseDevice(); }
+    TermiosBackend(const TermiosBackend&) = delete;
+    TermiosBackend& operator=(const TermiosBackend&) = delete;
+
+    bool OpenDevice(const std::string& portName) override;
+    bool SetEventMask() override;
+    bool SetTimeouts(const SerialTimeouts& timeouts) override;
+    bool SetLineSettings(const LineSettings& settings) override;
+    void CloseDevice() override;
+    std::size_t Write(std::span<const std::uint8_t> bytes) override;
+    std::size_t Read(std::span<std::uint8_t> buffer) override;
+    std::size_t BytesWaiting() override;
+    std::string LastError() const override { return lastError_; }
+
+    // True once the device has gone away (unplugged, or the far end of a pty closed).
+    bool DeviceGone() const { return gone_; }
+
+  private:
+    // Waits for `events` on the device until `deadline` (monotonic); false on time-out or loss.
+    bool WaitFor(short events, std::chrono::nanoseconds deadline);
+    void MarkGone();
+    void Fail(int error);
+
+    Resolver resolve_;
+    int fd_ = -1;
+    bool gone_ = false;
+    SerialTimeouts timeouts_;
+    std::string lastError_;
+};
+
+}  // namespace tessera

@@ -1,0 +1,207 @@
+#include "sim/PtyServer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "device/Protocol.h"
+#include "platform/LineTermios.h"
+
+namespace tessera::sim {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Bytes due within this much of each other go out in one write, so pacing costs few wake-ups.
+constexpr Clock::Duration kSendGranularity = std::chrono::milliseconds{1};
+// The pty hands written bytes on to the device side a little later; a hang-up must not overtake
+// them, as bytes that reached a real UART stay there after the cable is pulled.
+constexpr Clock::Duration kHangUpSettle = std::chrono::milliseconds{20};
+
+std::string Reason() {
+    return std::strerror(errno);
+}
+
+}  // namespace
+
+PtyServer::~PtyServer() {
+    if (deviceHold_ >= 0) {
+        ::close(deviceHold_);
+    }
+    if (master_ >= 0) {
+        ::close(master_);
+    }
+}
+
+std::string PtyServer::Open() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+        return "cannot create a pseudo-terminal: " + Reason();
+    }
+    const char* name = ::ptsname(master_);
+    if (name == nullptr) {
+        return "cannot name the pseudo-terminal: " + Reason();
+    }
+    devicePath_ = name;
+    deviceHold_ = ::open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (deviceHold_ < 0) {
+        return devicePath_ + ": " + Reason();
+    }
+    return {};
+}
+
+std::string PtyServer::CreateAlias(const std::string& folder, int comNumber) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+        return folder + ": " + error.message();
+    }
+    const fs::path alias = fs::path(folder) / ("COM" + std::to_string(comNumber));
+    const fs::path staging =
+        fs::path(folder) / (".COM" + std::to_string(comNumber) + "." + std::to_string(::getpid()));
+    fs::remove(staging, error);
+    fs::create_symlink(devicePath_, staging, error);
+    if (!error) {
+        fs::rename(staging, alias, error);  // replaces an old alias in one step
+    }
+    if (error) {
+        fs::remove(staging, error);
+        return alias.string() + ": " + error.message();
+    }
+    aliasPath_ = alias.string();
+    return {};
+}
+
+void PtyServer::RemoveAlias() {
+    if (aliasPath_.empty()) {
+        return;
+    }
+    std::error_code error;
+    if (fs::read_symlink(aliasPath_, error) == fs::path(devicePath_) && !error) {
+        fs::remove(aliasPath_, error);
+    }
+    aliasPath_.clear();
+}
+
+EndSettings PtyServer::EditorEnd() const {
+    LineState state;
+    if (master_ < 0 || !ReadLineState(master_, state)) {
+        return {0, false};
+    }
+    return {state.baud, state.raw8N1};
+}
+
+void PtyServer::NoteProcessor(Clock::Duration now) {
+    for (const std::string& note : processor_.TakeNotes()) {
+        trace_.Note(now, note);
+    }
+    for (const Transmission& transmission : processor_.TakeOutput()) {
+        transmitter_.Push(transmission, now);
+    }
+}
+
+void PtyServer::TakeInput() {
+    std::array<std::uint8_t, 4096> buffer{};
+    for (;;) {
+        const ssize_t got = ::read(master_, buffer.data(), buffer.size());
+        if (got <= 0) {
+            return;  // EAGAIN: all taken; EIO: no device side open just now
+        }
+        const Clock::Duration now = clock_.Now();
+        const std::span bytes(buffer.data(), static_cast<std::size_t>(got));
+        const bool intact = LineMatches(EditorEnd(), {processor_.Baud(), true});
+        trace_.Received(now, bytes, !intact);
+        for (const std::uint8_t byte : bytes) {
+            processor_.Receive(intact ? byte : Garble(byte), now);
+            NoteProcessor(now);
+        }
+    }
+}
+
+void PtyServer::SendDue(Clock::Duration now) {
+    const std::vector<Transmitter::Byte> due = transmitter_.TakeDue(now + kSendGranularity);
+    if (due.empty()) {
+        return;
+    }
+    const EndSettings editor = EditorEnd();
+    std::vector<std::uint8_t> bytes;
+    bool garbled = false;
+    for (const Transmitter::Byte& byte : due) {
+        const bool intact = LineMatches({byte.baud, true}, editor);
+        garbled = garbled || !intact;
+        bytes.push_back(intact ? byte.value : Garble(byte.value));
+    }
+    const ssize_t wrote = ::write(master_, bytes.data(), bytes.size());
+    lastWrite_ = clock_.Now();
+    trace_.Sent(now, std::span(bytes.data(), wrote > 0 ? static_cast<std::size_t>(wrote) : 0),
+                garbled);
+    if (wrote < static_cast<ssize_t>(bytes.size())) {
+        trace_.Note(now, "the editor's receive queue is full: bytes lost");
+    }
+}
+
+void PtyServer::HangUp(Clock::Duration now) {
+    trace_.Note(now, "line closed (cable unplugged)");
+    RemoveAlias();  // first, so an editor that sees the hang-up finds no port
+    ::close(deviceHold_);
+    ::close(master_);
+    deviceHold_ = -1;
+    master_ = -1;
+}
+
+int PtyServer::Run(int signalFd) {
+    trace_.Note(clock_.Now(),
+                "serving " + devicePath_ + " at " + std::to_string(processor_.Baud()) + " baud");
+    for (;;) {
+        Clock::Duration now = clock_.Now();
+        std::optional<Clock::Duration> wake = transmitter_.NextDue();
+        const auto hangUp = transmitter_.HangUpTime();
+        const auto hangUpAt = master_ >= 0 && hangUp
+                                  ? std::optional(std::max(*hangUp, lastWrite_) + kHangUpSettle)
+                                  : std::nullopt;
+        for (const auto at : {processor_.NextTimer(), hangUpAt}) {
+            if (at && (!wake || *at < *wake)) {
+                wake = at;
+            }
+        }
+        timespec timeout{};
+        if (wake) {
+            const auto left = std::max(*wake - now, kSendGranularity);
+            timeout.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
+            timeout.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
+        }
+        std::array<pollfd, 2> watched{{{signalFd, POLLIN, 0}, {master_, POLLIN, 0}}};
+        const nfds_t count = master_ >= 0 ? 2 : 1;
+        const int ready = ::ppoll(watched.data(), count, wake ? &timeout : nullptr, nullptr);
+        if (ready < 0 && errno != EINTR) {
+            trace_.Note(clock_.Now(), "poll failed: " + Reason());
+            return 1;
+        }
+        if ((watched[0].revents & POLLIN) != 0) {
+            trace_.Note(clock_.Now(), "stopped by a signal");
+            return 0;
+        }
+        if (master_ >= 0 && (watched[1].revents & POLLIN) != 0) {
+            TakeInput();
+        }
+        now = clock_.Now();
+        processor_.Tick(now);
+        NoteProcessor(now);
+        if (master_ >= 0) {
+            SendDue(now);
+            if (hangUpAt && *hangUpAt <= now && transmitter_.Idle()) {
+                HangUp(now);
+            }
+        }
+    }
+}
+
+}  // namespace tessera::sim

@@ -1,0 +1,52 @@
+#pragma once
+// Serves a simulated processor on a pseudo-terminal in real time: the editor opens the pty's
+// device side as its serial port, and the processor's answers go out at the line rate in force.
+
+#include <string>
+
+#include "device/Clock.h"
+#include "sim/Line.h"
+#include "sim/Processor.h"
+#include "sim/Trace.h"
+
+namespace tessera::sim {
+
+class PtyServer {
+  public:
+    PtyServer(Processor& processor, Clock& clock, Trace& trace)
+        : processor_(processor), clock_(clock), trace_(trace) {}
+    ~PtyServer();
+    PtyServer(const PtyServer&) = delete;
+    PtyServer& operator=(const PtyServer&) = delete;
+
+    // Creates the pty; returns the system's reason on failure, empty on success.
+    std::string Open();
+    const std::string& DevicePath() const { return devicePath_; }
+
+    // Makes `folder`/COMn a link to the pty, replacing an old link of that name.
+    std::string CreateAlias(const std::string& folder, int comNumber);
+    // Removes the alias if it still leads to this pty.
+    void RemoveAlias();
+
+    // Serves the line until a signal arrives on `signalFd`. Returns 0, or 1 on a failure.
+    int Run(int signalFd);
+
+  private:
+    void TakeInput();
+    void SendDue(Clock::Duration now);
+    void HangUp(Clock::Duration now);
+    void NoteProcessor(Clock::Duration now);
+    EndSettings EditorEnd() const;  // as the editor last set its side of the pty
+
+    Processor& processor_;
+    Clock& clock_;
+    Trace& trace_;
+    Transmitter transmitter_;
+    int master_ = -1;
+    int deviceHold_ = -1;  // our own open of the device side, so the master never sees a hang-up
+    std::string devicePath_;
+    std::string aliasPath_;
+    Clock::Duration lastWrite_{0};
+};
+
+}  // namespace tessera::sim

@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "sim/Faults.h"
+
+namespace tessera::sim {
+namespace {
+
+TEST(Faults, NamesAndCountsSetTheirFault) {
+    Faults faults;
+    for (const char* name :
+         {"silent", "no-config", "stop-after=4", "trickle=8", "corrupt", "no-final-ok",
+          "old-firmware", "unknown-model", "ok-crlf", "unplug=0"}) {
+        EXPECT_EQ(ApplyFault(name, faults), "") << name;
+    }
+    EXPECT_TRUE(faults.neverAnswer && faults.noSavedConfig && faults.corruptImage &&
+                faults.noFinalOk && faults.oldFirmware && faults.unknownModel &&
+                faults.okWithLineEnd);
+    EXPECT_EQ(faults.stopAfterBlocks, 4);
+    EXPECT_EQ(faults.trickleBytes, 8);
+    EXPECT_EQ(faults.hangUpAfterBlocks, 0);
+}
+
+TEST(Faults, BadSpecsAreRefusedWithAReason) {
+    for (const char* spec : {"loud", "silent=2", "stop-after", "stop-after=", "stop-after=-1",
+                             "stop-after=2x", "trickle=0", "unplug=99999999999"}) {
+        Faults faults;
+        EXPECT_NE(ApplyFault(spec, faults), "") << spec;
+    }
+    Faults faults;
+    EXPECT_NE(ApplyFault("loud", faults).find("trickle=k"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tessera::sim

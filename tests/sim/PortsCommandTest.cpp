@@ -1,0 +1,57 @@
+// tessera-cli ports and the port mapping as the system sees it, with a test's own alias folder.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/PortDiscovery.h"
+#include "tests/sim/SimProcess.h"
+
+namespace tessera::testing {
+namespace {
+
+std::string OutputOf(const std::string& command) {
+    std::string output;
+    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            output.append(buffer, got);
+        }
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+TEST(PortsCommand, ShowsTheSimulatorsAliasAndItsDevice) {
+    TempConfigHome home;
+    SimProcess sim(home, {"--com", "3"});
+    ASSERT_TRUE(sim.Ready());
+    const std::string output = OutputOf(std::string(TESSERA_CLI_BINARY) + " ports");
+    EXPECT_NE(output.find(home.PortsFolder()), std::string::npos) << output;
+    const std::string line = "COM3  " + home.PortsFolder() + "/COM3 -> " + sim.DevicePath();
+    EXPECT_NE(output.find(line), std::string::npos) << output;
+    EXPECT_NE(output.find("COM16"), std::string::npos);
+}
+
+TEST(PortAliasFolder, FollowsXdgConfigHomeElseHome) {
+    TempConfigHome home;
+    EXPECT_EQ(PortAliasFolder(), home.PortsFolder());
+    ::setenv("XDG_CONFIG_HOME", "", 1);  // unset or empty: the default under $HOME
+    ::setenv("HOME", home.Path().c_str(), 1);
+    EXPECT_EQ(PortAliasFolder(), home.Path() + "/.config/tessera/ports");
+}
+
+TEST(ResolvePortName, NamesOtherThanComNAreRefusedWithAReason) {
+    TempConfigHome home;
+    std::string error;
+    EXPECT_EQ(ResolvePortName("/dev/ttyS0", error), "");
+    EXPECT_NE(error.find("COMn"), std::string::npos);
+    std::filesystem::create_directories(home.PortsFolder());
+    std::filesystem::create_symlink("/dev/null", home.PortsFolder() + "/COM42");
+    EXPECT_EQ(ResolvePortName("COM42", error), home.PortsFolder() + "/COM42");
+}
+
+}  // namespace
+}  // namespace tessera::testing

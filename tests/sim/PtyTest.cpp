@@ -1,0 +1,206 @@
+// The termios serial line against tessera-sim on a real pseudo-terminal. Short, and never timed:
+// durations are checked in virtual time elsewhere.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "device/CommandExchange.h"
+#include "device/SerialPort.h"
+#include "platform/PortDiscovery.h"
+#include "platform/RealClock.h"
+#include "platform/TermiosBackend.h"
+#include "tests/sim/SimProcess.h"
+
+namespace tessera::testing {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class Pty : public ::testing::Test {
+  protected:
+    // The link up to configuration mode at 9600, without the editor's long pauses.
+    void Unlock() {
+        ASSERT_EQ(port.Open("COM1", 9600, 0), kOpenOk) << port.LastOpenError();
+        SendCommand(port, protocol::kAccessCode);
+        port.WriteByte(protocol::kHandshake);
+        ASSERT_EQ(ReadReply(port, 2), protocol::kOk);
+    }
+
+    void ChangeSpeed(int baud) {
+        SendCommand(port, protocol::SpeedChangeCommand(baud));
+        port.Close();
+        ASSERT_EQ(port.Open("COM1", baud, 0), kOpenOk) << port.LastOpenError();
+        port.WriteByte(protocol::kHandshake);
+        ASSERT_EQ(ReadReply(port, 2), protocol::kOk) << "at " << baud;
+    }
+
+    TempConfigHome home;
+    RealClock clock;
+    TermiosBackend backend;
+    SerialPort port{backend, clock};
+};
+
+TEST_F(Pty, OpensThroughTheAliasAndReopensAtEveryOfferedSpeed) {
+    SimProcess sim(home);
+    ASSERT_TRUE(sim.Ready());
+    EXPECT_EQ(std::filesystem::read_symlink(home.PortsFolder() + "/COM1"), sim.DevicePath());
+    std::string error;
+    EXPECT_EQ(ResolvePortName("COM1", error), home.PortsFolder() + "/COM1");
+
+    Unlock();
+    for (const int baud : {28800, 14400, 57600, 9600}) {
+        ChangeSpeed(baud);
+        SendCommand(port, "I");
+        EXPECT_EQ(ReadReply(port, protocol::kIdentityReplyLength), "122204.03.0010") << baud;
+    }
+    port.Close();
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST_F(Pty, ReadsCollectPacedBytesAndGiveUpAtTheirDeadline) {
+    SimProcess sim(home, {"--model", "1", "--serial", "beef"});
+    ASSERT_TRUE(sim.Ready());
+    Unlock();
+    Bytes buffer(64);
+    EXPECT_EQ(port.Read(buffer), 0);  // silence: the deadline ends it
+
+    SendCommand(port, "I");
+    EXPECT_EQ(ReadReply(port, protocol::kIdentityReplyLength), "122204.01.beef");
+
+    ChangeSpeed(57600);
+    SendCommand(port, protocol::BlockLengthCommand(256));
+    SendCommand(port, "N");
+    SendCommand(port, "Q");
+    Bytes block(300);
+    EXPECT_EQ(port.Read(block), 256);  // 45 ms of line time, then the deadline with no more
+    EXPECT_EQ(port.BytesWaiting(), 0);
+}
+
+TEST_F(Pty, ASecondOpenerIsRefusedUntilTheFirstCloses) {
+    SimProcess sim(home);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_EQ(port.Open("COM1", 9600, 0), kOpenOk);
+    TermiosBackend otherBackend;
+    SerialPort other(otherBackend, clock);
+    EXPECT_EQ(other.Open("COM1", 9600, 0), kOpenDeviceFailed);
+    EXPECT_NE(other.LastOpenError().find("busy"), std::string::npos) << other.LastOpenError();
+    port.Close();
+    EXPECT_EQ(other.Open("COM1", 9600, 0), kOpenOk) << other.LastOpenError();
+}
+
+TEST_F(Pty, APortWithNoDeviceFailsToOpen) {
+    EXPECT_EQ(port.Open("COM7", 9600, 0), kOpenDeviceFailed);
+    EXPECT_NE(port.LastOpenError().find("COM7"), std::string::npos);
+    std::filesystem::create_directories(home.PortsFolder());
+    std::filesystem::create_symlink("/dev/pts/nonexistent", home.PortsFolder() + "/COM7");
+    EXPECT_EQ(port.Open("COM7", 9600, 0), kOpenDeviceFailed);
+    EXPECT_EQ(port.Write(Bytes{'e'}), 0);
+}
+
+TEST_F(Pty, ADeviceThatDisappearsEndsReadsAndWritesAtOnce) {
+    SimProcess sim(home);
+    ASSERT_TRUE(sim.Ready());
+    Unlock();
+    ASSERT_EQ(sim.Stop(SIGKILL), 128 + SIGKILL);
+    Bytes buffer(256);
+    EXPECT_EQ(port.Read(buffer), 0);
+    EXPECT_TRUE(backend.DeviceGone());
+    EXPECT_EQ(port.Write(Bytes(16, 'e')), 0);
+    EXPECT_EQ(port.BytesWaiting(), 0);
+    EXPECT_EQ(ReadReply(port, 2), "");
+    port.Close();
+    EXPECT_EQ(port.Open("COM1", 9600, 0), kOpenDeviceFailed);  // its alias leads nowhere now
+}
+
+TEST_F(Pty, AnUnpluggedCableClosesTheLineAfterTheBlocksItWasGiven) {
+    SimProcess sim(home, {"--fault", "unplug=1"});
+    ASSERT_TRUE(sim.Ready());
+    Unlock();
+    ChangeSpeed(57600);
+    SendCommand(port, protocol::BlockLengthCommand(256));
+    SendCommand(port, "N");
+    SendCommand(port, "Q");
+    // The block, then the hang-up; how much of the block is read first depends on scheduling.
+    Bytes block(256);
+    int reads = 0;
+    while (port.Read(block) > 0 && reads < 10) {
+        ++reads;
+    }
+    EXPECT_TRUE(backend.DeviceGone());
+    EXPECT_EQ(port.Read(block), 0);
+    EXPECT_EQ(port.Write(block), 0);
+    EXPECT_FALSE(std::filesystem::exists(home.PortsFolder() + "/COM1"));
+    EXPECT_EQ(sim.Stop(SIGTERM), 0);
+}
+
+TEST_F(Pty, WrongLineSettingsGetNoOkAndGarbledAnswers) {
+    SimProcess sim(home);
+    ASSERT_TRUE(sim.Ready());
+    // Another speed: the unit makes nothing of the access code or the handshake.
+    ASSERT_EQ(port.Open("COM1", 19200, 0), kOpenOk);
+    SendCommand(port, protocol::kAccessCode);
+    port.WriteByte(protocol::kHandshake);
+    EXPECT_EQ(ReadReply(port, 2), "");
+    // A pty cannot carry parity; the port says so rather than run without it.
+    EXPECT_EQ(port.Open("COM1", 9600, protocol::kParityEven), kOpenLineSettingsFailed);
+
+    // Right settings for the request, then the wrong speed while the answer is on the line.
+    Unlock();
+    SendCommand(port, protocol::BlockLengthCommand(256));
+    SendCommand(port, "N");
+    for (int block = 0; block < 3; ++block) {
+        SendCommand(port, "Q");  // 256 bytes at 9600 take about 270 ms
+    }
+    port.Close();
+    ASSERT_EQ(port.Open("COM1", 19200, 0), kOpenOk);
+    Bytes block(256);
+    const int got = port.Read(block);
+    EXPECT_GT(got, 0);
+    for (int i = 0; i < got; ++i) {
+        EXPECT_GE(block[static_cast<std::size_t>(i)], 0x80) << "byte " << i;
+    }
+}
+
+TEST_F(Pty, StopsOnSigtermWritingTheUploadAndRemovingTheAlias) {
+    const std::string upload = home.Path() + "/uploaded.cvx";
+    const std::string trace = home.Path() + "/trace.txt";
+    SimProcess sim(home, {"--model", "0", "--store-upload", upload, "--trace", trace});
+    ASSERT_TRUE(sim.Ready());
+    Unlock();
+    ChangeSpeed(57600);
+    const Bytes image = [] {
+        Bytes bytes(10376);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<std::uint8_t>(i * 7 % 251);
+        }
+        return bytes;
+    }();
+    // Straight to the line, without the editor's pacing, to keep the test short.
+    const auto raw = [this](std::span<const std::uint8_t> bytes) {
+        ASSERT_EQ(backend.Write(bytes), bytes.size());
+    };
+    for (std::size_t at = 0; at < image.size(); at += 256) {
+        const std::size_t n = std::min<std::size_t>(256, image.size() - at);
+        const std::string request = protocol::BlockLengthCommand(n) + (at == 0 ? "nq" : "q");
+        raw(Bytes(request.begin(), request.end()));
+        raw(std::span(image.data() + at, n));
+    }
+    EXPECT_EQ(ReadReply(port, 2), protocol::kOk);
+    EXPECT_EQ(sim.Stop(SIGTERM), 0);
+    EXPECT_FALSE(std::filesystem::exists(home.PortsFolder() + "/COM1"));
+    ASSERT_TRUE(std::filesystem::exists(upload));
+    std::ifstream stored(upload, std::ios::binary);
+    EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(stored), {}), image);
+    // The trace has both directions: the access code in, the handshake's answer out.
+    std::ifstream traceFile(trace);
+    const std::string traced(std::istreambuf_iterator<char>(traceFile), {});
+    EXPECT_NE(traced.find("editor  37 33 30 35  \"7305\""), std::string::npos) << traced;
+    EXPECT_NE(traced.find("unit    4F 6B  \"Ok\""), std::string::npos);
+    EXPECT_NE(traced.find("# speed 57600"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tessera::testing
