@@ -74,9 +74,10 @@ TEST(TransactionRun, AReopenThatFailsStillTakesEveryAnswerReadBeforeGivingUp) {
     };
     EXPECT_EQ(rig.Run(kDirectionDownload, 14400), -1);
 
-    Trace expected = {"open refused", "close"};      // opened, then closed when set-up failed
-    expected.insert(expected.end(), 20, "p18");      // the e bytes pace with nothing open
-    expected.insert(expected.end(), 21 * 8, "p40");  // 21 reads of 2, each finding nothing
+    Trace expected = {"open refused", "close"};  // opened, then closed when set-up failed
+    expected.insert(expected.end(), 20, "p18");  // the e bytes pace with nothing open
+    expected.insert(expected.end(), std::size_t{21} * 8,
+                    "p40");  // 21 reads of 2, each finding nothing
     expected.insert(expected.end(), {"p100", "p18"});
     expected.insert(expected.end(), 8, "p40");
     const Trace trace = rig.TraceSince();
