@@ -12,13 +12,6 @@ namespace {
 
 using ms = std::chrono::milliseconds;
 
-sim::ProcessorConfig Holding(int modelCode, sim::Faults faults = {}) {
-    sim::ProcessorConfig config;
-    config.modelCode = modelCode;
-    config.faults = faults;
-    return config;
-}
-
 int Download(Rig& rig, int modelCode) {
     return modelCode == protocol::kExtendedModelCode
                ? DownloadExtendedImage(rig.port, rig.compact, rig.extended, rig.host)

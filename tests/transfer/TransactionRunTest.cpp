@@ -10,12 +10,6 @@
 namespace tessera::testing {
 namespace {
 
-sim::ProcessorConfig Holding(int modelCode) {
-    sim::ProcessorConfig config;
-    config.modelCode = modelCode;
-    return config;
-}
-
 // True when `part` appears in `trace` as one unbroken run.
 bool Contains(const Trace& trace, const Trace& part) {
     return std::search(trace.begin(), trace.end(), part.begin(), part.end()) != trace.end();

@@ -16,15 +16,18 @@
 #include "image/Layout.h"
 #include "sim/Processor.h"
 #include "sim/SimBackend.h"
+#include "tests/sim/LineFixture.h"
 
 namespace tessera::testing {
 
-using namespace std::chrono_literals;
-using Bytes = std::vector<std::uint8_t>;
 using Trace = std::vector<std::string>;
 
-inline Bytes ToBytes(std::string_view text) {
-    return Bytes(text.begin(), text.end());
+// A processor of `modelCode` holding its sample image, misbehaving as `faults` say.
+inline sim::ProcessorConfig Holding(int modelCode, sim::Faults faults = {}) {
+    sim::ProcessorConfig config;
+    config.modelCode = modelCode;
+    config.faults = faults;
+    return config;
 }
 
 // What the user saw, with how many line events had happened by then, so both can be ordered.

@@ -16,13 +16,6 @@ namespace {
 namespace rec = output_record;
 using ms = std::chrono::milliseconds;
 
-sim::ProcessorConfig Holding(int modelCode, sim::Faults faults = {}) {
-    sim::ProcessorConfig config;
-    config.modelCode = modelCode;
-    config.faults = faults;
-    return config;
-}
-
 // The line of an upload in which every block goes out whole: the drain, then per block the
 // request with its pacing, the wait, the raw block with its pacing and the pause after it.
 Trace UploadLine(std::size_t imageSize) {
