@@ -51,6 +51,9 @@ TEST_P(WholeBlocks, RequestsEveryBlockOnceWithTheProtocolsPausesAndStoresBothLay
     const bool extended = modelCode == protocol::kExtendedModelCode;
     const std::vector<std::string> expected = BlockRequests(held.size());
     EXPECT_EQ(rig.WrittenTextsSince(start), expected);
+    EXPECT_EQ((std::vector<std::string>(expected.begin(), expected.begin() + 7)),
+              (std::vector<std::string>{"L", "000100", "N", "Q", "L", "000100", "Q"}));
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), "000100"), extended ? 45 : 40);
     EXPECT_EQ(expected[expected.size() - 2], extended ? "0000FC" : "000088");
 
     // Drain, then per request: L, its digits, N (first only), Q, the wait before reading.
