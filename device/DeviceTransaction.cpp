@@ -31,13 +31,13 @@ std::string WithOpenDetail(const char* message, const std::string& portName,
 }
 
 class Transaction {
-public:
+  public:
     Transaction(const TransactionContext& context, const std::string& portName, int baudRate)
         : c_(context), port_(context.backend, context.clock), name_(portName), baud_(baudRate) {}
 
     int Run(int direction);
 
-private:
+  private:
     bool Connect();
     bool ChangeSpeed();
     bool Identify();
@@ -90,15 +90,14 @@ bool Transaction::ChangeSpeed() {
         SendByte(protocol::kHandshake);
     }
     // Takes the answers to the twenty e bytes off the line; the outcome decides nothing.
-    for (int reads = 1; !ReplyIsOk(protocol::kSpeedCheckReplyLength) &&
-                        reads < protocol::kSpeedCheckReads;
+    for (int reads = 1;
+         !ReplyIsOk(protocol::kSpeedCheckReplyLength) && reads < protocol::kSpeedCheckReads;
          ++reads) {
     }
     DrainInput(port_);
     SendByte(protocol::kHandshake);
     if (!ReplyIsOk(protocol::kHandshakeReplyLength)) {
-        c_.host.ShowMessage(WithOpenDetail(msg::kSpeedFailed, name_, openError),
-                            MessageIcon::Stop);
+        c_.host.ShowMessage(WithOpenDetail(msg::kSpeedFailed, name_, openError), MessageIcon::Stop);
         c_.host.SetStatus(msg::kStatusConnectFailed);
         EndLink();
         return false;
@@ -109,7 +108,8 @@ bool Transaction::ChangeSpeed() {
 bool Transaction::Identify() {
     c_.host.SetStatus(msg::kStatusCheckingFirmware);
     SendCommand(port_, std::string(1, protocol::kIdentify));
-    const IdentityReply reply = ParseIdentityReply(ReadReply(port_, protocol::kIdentityReplyLength));
+    const IdentityReply reply =
+        ParseIdentityReply(ReadReply(port_, protocol::kIdentityReplyLength));
     identity_ = reply.identity;
     const auto name = ModelName(identity_.modelCode);
     if (!reply.complete || !name) {
@@ -121,7 +121,7 @@ bool Transaction::Identify() {
     }
     model_ = std::string(*name);
     c_.host.SetStatus(IdentityStatus(model_, identity_));
-    if (CompareRevision(identity_.revision, kOldestSupportedRevision) < 0) {
+    if (CompareRevision(identity_.revision, protocol::kOldestRevision) < 0) {
         c_.host.ShowMessage(msg::kFirmwareTooOld, MessageIcon::Stop);
         EndLink();
         return false;
@@ -147,10 +147,9 @@ int Transaction::Download() {
 
 int Transaction::Upload() {
     c_.host.SetStatus(msg::kStatusUploadStart);
-    const int result =
-        ModelLayout(identity_.modelCode) == Layout::Extended
-            ? UploadExtendedImage(port_, c_.extended, c_.host)
-            : PrepareCompactUpload(port_, c_.compact, identity_.modelCode, c_.host);
+    const int result = ModelLayout(identity_.modelCode) == Layout::Extended
+                           ? UploadExtendedImage(port_, c_.extended, c_.host)
+                           : PrepareCompactUpload(port_, c_.compact, identity_.modelCode, c_.host);
     if (result != kTransferOk) {
         EndLink();
         c_.host.ShowMessage(Format(msg::kUploadFailedFormat, model_), MessageIcon::None);
@@ -174,8 +173,8 @@ int Transaction::Run(int direction) {
 
 }  // namespace
 
-int DeviceTransaction(const TransactionContext& context, const std::string& portName,
-                      int baudRate, int direction) {
+int DeviceTransaction(const TransactionContext& context, const std::string& portName, int baudRate,
+                      int direction) {
     Transaction transaction(context, portName, baudRate);
     return transaction.Run(direction);
 }

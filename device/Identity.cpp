@@ -1,16 +1,12 @@
 #include "device/Identity.h"
 
-#include <array>
 #include <cstdio>
 
 #include "common/Messages.h"
+#include "device/Protocol.h"
 
 namespace tessera {
 namespace {
-
-inline constexpr std::array<std::string_view, 4> kModelNames = {"Alder", "Birch", "Cedar",
-                                                                 "Damson"};
-inline constexpr int kExtendedModel = 3;
 
 int RevisionByte(std::uint32_t revision, int shift) {
     return static_cast<int>((revision >> shift) & 0xFFu);
@@ -39,14 +35,14 @@ int CompareRevision(std::uint32_t a, std::uint32_t b) {
 }
 
 std::optional<std::string_view> ModelName(int modelCode) {
-    if (modelCode < 0 || modelCode >= static_cast<int>(kModelNames.size())) {
+    if (modelCode < 0 || modelCode >= static_cast<int>(protocol::kModelNames.size())) {
         return std::nullopt;
     }
-    return kModelNames[static_cast<std::size_t>(modelCode)];
+    return protocol::kModelNames[static_cast<std::size_t>(modelCode)];
 }
 
 Layout ModelLayout(int modelCode) {
-    return modelCode == kExtendedModel ? Layout::Extended : Layout::Compact;
+    return modelCode == protocol::kExtendedModelCode ? Layout::Extended : Layout::Compact;
 }
 
 std::string IdentityStatus(std::string_view modelName, const Identity& identity) {

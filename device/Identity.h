@@ -24,8 +24,6 @@ struct IdentityReply {
 // The reply is read as "%6x.%2x.%4x". An incomplete reply is an unknown device to the caller.
 IdentityReply ParseIdentityReply(std::string_view reply);
 
-inline constexpr std::uint32_t kOldestSupportedRevision = 0x122204;
-
 // -1 when a is older than b, 1 when newer, 0 when equal: compared by the last byte (year), then
 // the first (month), then the middle one (day). Bits above 23 play no part.
 int CompareRevision(std::uint32_t a, std::uint32_t b);

@@ -99,8 +99,13 @@ inline constexpr int kSpeedCheckReads = 21;            // most reads taking thei
 inline constexpr milliseconds kLinkEndPause{100};      // after X or X05, before the close
 inline constexpr std::uint32_t kOldestRevision = 0x122204;
 
+// Model codes of the identity reply; kModelNames is indexed by them.
+inline constexpr int kModelAlder = 0;
+inline constexpr int kModelBirch = 1;
+inline constexpr int kModelCedar = 2;
+inline constexpr int kModelDamson = 3;
 inline constexpr std::array<const char*, 4> kModelNames = {"Alder", "Birch", "Cedar", "Damson"};
-inline constexpr int kExtendedModelCode = 3;  // Damson holds the extended image
+inline constexpr int kExtendedModelCode = kModelDamson;  // Damson holds the extended image
 
 // ---- Block transfers -----------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "common/Bytes.h"
+#include "device/Protocol.h"
 #include "image/OutputRecord.h"
 
 namespace tessera {
@@ -56,8 +57,8 @@ void WriteFixedTiming(std::span<std::uint8_t> r, const FixedTiming& t) {
 // 2^31 Hz and more scale like any other; integer division truncates toward zero.
 void RescaleTo108MHz(std::span<std::uint8_t> r) {
     const std::uint64_t clock = readU32le(r, rec::kPixelClock);
-    for (const std::size_t field : {rec::kTotalPixels, rec::kActivePixels, rec::kTiming8,
-                                    rec::kTiming24}) {
+    for (const std::size_t field :
+         {rec::kTotalPixels, rec::kActivePixels, rec::kTiming8, rec::kTiming24}) {
         const std::uint64_t scaled = readU16le(r, field) * std::uint64_t{kMaxPixelClock} / clock;
         writeU16le(r, field, static_cast<std::uint16_t>(scaled));
     }
@@ -98,12 +99,12 @@ void AdjustAlderOutputs(CompactImage& image) {
 }  // namespace
 
 void AdjustCompactForModel(CompactImage& image, int modelCode) {
-    if (modelCode == kModelAlder || modelCode == kModelBirch) {
+    if (modelCode == protocol::kModelAlder || modelCode == protocol::kModelBirch) {
         for (std::size_t i = 0; i < std::size(kUploadKinds); ++i) {
             image[kCompact.kind(kFirstAdjustedEntry + i)] = kUploadKinds[i];
         }
     }
-    if (modelCode == kModelAlder) {
+    if (modelCode == protocol::kModelAlder) {
         AdjustAlderOutputs(image);
     }
 }

@@ -5,11 +5,6 @@
 
 namespace tessera {
 
-inline constexpr int kModelAlder = 0;
-inline constexpr int kModelBirch = 1;
-inline constexpr int kModelCedar = 2;
-inline constexpr int kModelDamson = 3;
-
 // Alder and Birch: fixed kinds for entries 4..7. Alder only: output timings beyond its limits
 // (over 800 active lines, or a pixel clock over 108 MHz) replaced or rescaled. Cedar: nothing.
 // The checksum field is not touched.

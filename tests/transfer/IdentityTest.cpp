@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "device/Identity.h"
+#include "device/Protocol.h"
 
 namespace tessera {
 namespace {
@@ -43,11 +44,11 @@ TEST(Identity, RevisionsCompareAsMonthDayYear) {
         int expected;  // against 122204
     };
     const Case cases[] = {
-        {0x122204, 0},  {0x010105, 1},  {0x122104, -1}, {0x123103, -1},
-        {0x122304, 1},  {0x112204, -1}, {0xFF122204, 0},  // bits above 23 ignored
+        {0x122204, 0}, {0x010105, 1},  {0x122104, -1},  {0x123103, -1},
+        {0x122304, 1}, {0x112204, -1}, {0xFF122204, 0},  // bits above 23 ignored
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CompareRevision(c.revision, kOldestSupportedRevision), c.expected)
+        EXPECT_EQ(CompareRevision(c.revision, protocol::kOldestRevision), c.expected)
             << std::hex << c.revision;
     }
 }

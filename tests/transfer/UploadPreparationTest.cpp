@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/Bytes.h"
+#include "device/Protocol.h"
 #include "image/OutputRecord.h"
 #include "image/SampleImage.h"
 #include "transfer/UploadPreparation.h"
@@ -35,7 +36,7 @@ bool SameRecord(const CompactImage& a, const CompactImage& b, std::size_t record
 TEST(UploadPreparation, CedarIsSentAsItIs) {
     CompactImage image = MakeSampleCompactImage(3);
     const CompactImage before = image;
-    AdjustCompactForModel(image, kModelCedar);
+    AdjustCompactForModel(image, protocol::kModelCedar);
     EXPECT_EQ(image, before);
 }
 
@@ -43,7 +44,7 @@ TEST(UploadPreparation, BirchGetsFixedKindsAndUntouchedOutputs) {
     CompactImage image = MakeSampleCompactImage(3);
     SetTiming(image, kCompact.outputA(0), {1080, 148500000});
     const CompactImage before = image;
-    AdjustCompactForModel(image, kModelBirch);
+    AdjustCompactForModel(image, protocol::kModelBirch);
     EXPECT_EQ(image[52], 0);
     EXPECT_EQ(image[53], 0);
     EXPECT_EQ(image[54], 2);
@@ -57,16 +58,16 @@ TEST(UploadPreparation, BirchGetsFixedKindsAndUntouchedOutputs) {
 
 TEST(UploadPreparation, AlderReplacesAndRescalesOutputsBeyondItsLimits) {
     CompactImage image = MakeSampleCompactImage(5);
-    SetTiming(image, kCompact.outputA(0), {1080, 74250000});        // too many lines
-    SetTiming(image, kCompact.outputB(1), {600, 108000001});        // clock just too fast
-    SetTiming(image, kCompact.outputA(2), {720, 148500000});        // rescaled
-    SetTiming(image, kCompact.outputB(2), {720, 148500000});        // replaced instead
-    SetTiming(image, kCompact.outputA(3), {800, 108000000});        // both limits are strict
+    SetTiming(image, kCompact.outputA(0), {1080, 74250000});  // too many lines
+    SetTiming(image, kCompact.outputB(1), {600, 108000001});  // clock just too fast
+    SetTiming(image, kCompact.outputA(2), {720, 148500000});  // rescaled
+    SetTiming(image, kCompact.outputB(2), {720, 148500000});  // replaced instead
+    SetTiming(image, kCompact.outputA(3), {800, 108000000});  // both limits are strict
     SetTiming(image, kCompact.outputB(3), {800, 108000000});
-    SetTiming(image, kCompact.outputA(4), {0x8100, 27000000});      // whole word compared
-    SetTiming(image, kCompact.outputA(5), {720, 3000000000u});      // above 2^31 Hz
+    SetTiming(image, kCompact.outputA(4), {0x8100, 27000000});  // whole word compared
+    SetTiming(image, kCompact.outputA(5), {720, 3000000000u});  // above 2^31 Hz
     const CompactImage before = image;
-    AdjustCompactForModel(image, kModelAlder);
+    AdjustCompactForModel(image, protocol::kModelAlder);
 
     const std::size_t a0 = kCompact.outputA(0);
     EXPECT_EQ(readU16le(image, a0 + rec::kActiveLines), 480);

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "common/Messages.h"
+#include "device/Protocol.h"
+#include "image/Checksum.h"
+#include "tests/transfer/TransferRig.h"
+
+namespace tessera::testing {
+namespace {
+
+// True when `part` appears in `trace` as one unbroken run.
+bool Contains(const Trace& trace, const Trace& part) {
+    return std::search(trace.begin(), trace.end(), part.begin(), part.end()) != trace.end();
+}
+
+TEST(TransactionRun, ConnectsChangesSpeedAndIdentifiesWithTheProtocolsPauses) {
+    Rig rig(Holding(protocol::kExtendedModelCode));
+    ASSERT_EQ(rig.Run(kDirectionDownload, 57600), 0);
+
+    Trace expected = {"open 9600",
+                      "p100",
+                      "> M",
+                      "p18",
+                      "> 7305",
+                      "p37",
+                      "status: Status: Connect to Corvane Video Processor...",
+                      "p1000",
+                      "p100",
+                      "> e",
+                      "p18"};
+    expected.insert(expected.end(), 8, "p40");  // "Ok" read only when the 20-byte wait runs out
+    expected.insert(expected.end(),
+                    {"> B", "p18", "> 057600", "p50", "status: Status: Set communication speed...",
+                     "close", "p200", "open 57600"});
+    expected = Repeated(expected, {"> e", "p18"}, 20);
+    expected.insert(expected.end(), {"p100", "> e", "p18"});  // the first read of 2 found "Ok"
+    expected.insert(expected.end(), 8, "p40");
+    expected.insert(
+        expected.end(),
+        {"status: Status: Checking firmware version...", "> I", "p18",
+         "status: Status: Damson SW Rev:122204 Serial:16\n",
+         "status: Status: Start downloading configuration, this may take a while...", "p100", "> L",
+         "p18", "> 000100", "p50", "> N", "p18", "> Q", "p18", "p40", "> L"});
+    const Trace trace = rig.TraceSince();
+    ASSERT_GE(trace.size(), expected.size());
+    EXPECT_EQ(Trace(trace.begin(), trace.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+              expected);
+}
+
+TEST(TransactionRun, APortThatDoesNotExistEndsAfterTheFirstHandshakeWithItsReason) {
+    Rig rig(Holding(protocol::kModelBirch));
+    EXPECT_EQ(rig.Run(kDirectionUpload, 28800, "COM12"), -1);
+    EXPECT_TRUE(rig.WritesSince(0).empty());
+    // Two drains, the access code's pacing, the second, the e's pacing and the 320 ms wait.
+    EXPECT_EQ(rig.clock.Now(), std::chrono::milliseconds{100 + 18 + 37 + 1000 + 100 + 18 + 320});
+    const auto messages = rig.host.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first.rfind(msg::kConnectFailed, 0), 0u);
+    EXPECT_NE(messages[0].first.find("COM12: No such file or directory"), std::string::npos);
+}
+
+TEST(TransactionRun, AReopenThatFailsStillTakesEveryAnswerReadBeforeGivingUp) {
+    Rig rig(Holding(protocol::kModelCedar));
+    rig.line.beforeOpen = [&rig](int index) {
+        rig.sim.RefuseOpenSteps({.lineSettings = index == 1});
+    };
+    EXPECT_EQ(rig.Run(kDirectionDownload, 14400), -1);
+
+    Trace expected = {"open refused", "close"};  // opened, then closed when set-up failed
+    expected.insert(expected.end(), 20, "p18");  // the e bytes pace with nothing open
+    expected.insert(expected.end(), std::size_t{21} * 8,
+                    "p40");  // 21 reads of 2, each finding nothing
+    expected.insert(expected.end(), {"p100", "p18"});
+    expected.insert(expected.end(), 8, "p40");
+    const Trace trace = rig.TraceSince();
+    const auto reopen = std::find(trace.begin(), trace.end(), "open refused");
+    ASSERT_NE(reopen, trace.end());
+    EXPECT_EQ(Trace(reopen, reopen + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    EXPECT_EQ(rig.host.Messages().at(0).first,
+              std::string(msg::kSpeedFailed) + "\n\nCOM1: Invalid argument");
+}
+
+TEST(TransactionRun, RevisionsOlderThan122204AreRefused) {
+    struct Case {
+        std::uint32_t revision;
+        int result;
+    };
+    for (const Case c :
+         {Case{0x122204, 0}, Case{0x010105, 0}, Case{0x122104, -1}, Case{0x123103, -1}}) {
+        SCOPED_TRACE(c.revision);
+        sim::ProcessorConfig config = Holding(protocol::kModelCedar);
+        config.revision = c.revision;
+        Rig rig(std::move(config));
+        EXPECT_EQ(rig.Run(kDirectionDownload), c.result);
+        const auto messages = rig.host.Messages();
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages[0].first == msg::kFirmwareTooOld, c.result != 0);
+    }
+}
+
+struct ModelCase {
+    int modelCode;
+    int baud;
+    int direction;
+};
+
+class EveryModel : public ::testing::TestWithParam<ModelCase> {};
+
+TEST_P(EveryModel, TransfersAtTheChosenSpeed) {
+    const auto [modelCode, baud, direction] = GetParam();
+    Rig rig(Holding(modelCode));
+    const CompactImage compactBefore = rig.compact;
+    const ExtendedImage extendedBefore = rig.extended;
+    const bool extended = modelCode == protocol::kExtendedModelCode;
+
+    ASSERT_EQ(rig.Run(direction, baud), 0);
+
+    EXPECT_EQ(rig.OpenBauds(), (std::vector<int>{9600, baud}));
+    EXPECT_TRUE(Contains(rig.TraceSince(),
+                         {"> B", "p18", "> " + protocol::SpeedChangeCommand(baud).substr(1), "p50",
+                          "status: Status: Set communication speed...", "close", "p200",
+                          "open " + std::to_string(baud)}));
+    const auto commands = rig.WrittenTextsSince(0);
+    if (direction == kDirectionDownload) {
+        EXPECT_EQ(rig.host.LastStatus(), msg::kStatusDownloadDone);
+        const auto& held = rig.processor.Image();
+        Bytes stored = extended ? Bytes(rig.extended.begin(), rig.extended.end())
+                                : Bytes(rig.compact.begin(), rig.compact.end());
+        EXPECT_EQ(stored[0] & kMarkerMask, extended ? kExtendedMarker : 0);
+        EXPECT_EQ(rig.compact[0] & kMarkerMask, extended ? kExtendedMarker : 0);
+        stored[0] &= kLowNibbleMask;
+        EXPECT_EQ(stored, held);
+        EXPECT_TRUE(ChecksumMatches(rig.compact, Layout::Compact));
+        EXPECT_TRUE(ChecksumMatches(rig.extended, Layout::Extended));
+        EXPECT_EQ(commands.back(), "X");
+    } else {
+        EXPECT_EQ(rig.host.LastStatus(), msg::kStatusUploadDone);
+        EXPECT_EQ(rig.compact, compactBefore);
+        EXPECT_EQ(rig.extended, extendedBefore);
+        EXPECT_EQ(rig.processor.ShutDowns(), 1);
+        const Bytes& stored = rig.processor.Image();
+        EXPECT_TRUE(ChecksumMatches(stored, extended ? Layout::Extended : Layout::Compact));
+        EXPECT_EQ(stored[0], (extended ? extendedBefore[0] : compactBefore[0]) & kLowNibbleMask);
+        const bool adjusted =
+            modelCode == protocol::kModelAlder || modelCode == protocol::kModelBirch;
+        if (!extended) {
+            EXPECT_EQ(Bytes(stored.begin() + 52, stored.begin() + 56),
+                      adjusted ? Bytes({0, 0, 2, 2})
+                               : Bytes(compactBefore.begin() + 52, compactBefore.begin() + 56));
+        }
+        EXPECT_EQ((std::vector<std::string>(commands.end() - 2, commands.end())),
+                  (std::vector<std::string>{"X", "05"}));
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), "X"), 1);
+    }
+}
+
+std::vector<ModelCase> EveryModelAndSpeed() {
+    std::vector<ModelCase> cases;
+    for (const int direction : {kDirectionDownload, kDirectionUpload}) {
+        for (int model = 0; model < 4; ++model) {
+            for (const int baud : protocol::kOfferedBauds) {
+                cases.push_back({model, baud, direction});
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Transaction, EveryModel, ::testing::ValuesIn(EveryModelAndSpeed()),
+                         [](const auto& test) {
+                             const ModelCase& c = test.param;
+                             return std::string(c.direction == kDirectionDownload ? "Download"
+                                                                                  : "Upload") +
+                                    protocol::kModelNames[static_cast<std::size_t>(c.modelCode)] +
+                                    std::to_string(c.baud);
+                         });
+
+}  // namespace
+}  // namespace tessera::testing
