@@ -37,6 +37,11 @@ bool MeansGone(int error) {
 
 TermiosBackend::TermiosBackend() : resolve_(ResolvePortName) {}
 
+// Serial devices are usually open to the dialout group only.
+constexpr const char* kDialoutHint =
+    ". Serial ports belong to the dialout group: add yourself with "
+    "\"sudo usermod -aG dialout $USER\" and log in again.";
+
 void TermiosBackend::Fail(int error) {
     lastError_ = std::strerror(error);
 }
@@ -50,8 +55,11 @@ bool TermiosBackend::OpenDevice(const std::string& portName) {
     }
     fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
-        Fail(errno);
-        lastError_ = path + ": " + lastError_;
+        const int error = errno;
+        lastError_ = path + ": " + std::strerror(error);
+        if (error == EACCES || error == EPERM) {
+            lastError_ += kDialoutHint;
+        }
         return false;
     }
     if (::isatty(fd_) == 0) {
