@@ -39,8 +39,6 @@ inline constexpr const char* kLoadNothingChanged = "The configuration in memory 
 inline constexpr const char* kCannotSave = "Cannot save the configuration to";
 inline constexpr const char* kSaveNothingWritten =
     "The file was left as it was. Choose another folder or name and try again.";
-inline constexpr const char* kDestinationNotNumber =
-    "Enter a destination output number from 0 to 7 for imported output ";
 
 // Commands that a build may lack, named by their buttons
 inline constexpr const char* kDownloadLabel = "Download Configuration From Video Processor";
