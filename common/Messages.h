@@ -22,9 +22,10 @@ inline constexpr const char* kChecksumIncorrect =
     "Configuration checksum incorrect, possibly corrupted!";
 inline constexpr const char* kDestinationOutOfRange = "Destination output is out of range!";
 inline constexpr const char* kImportComplete = "Import complete.";
-// A destination field that Import Execute needs is empty: nothing is copied.
-inline constexpr const char* kDestinationMissing =
-    "Destination output is empty! Please enter a digit 0-7.";
+// A destination field that Import Execute needs is empty: nothing is copied. The imported
+// output's number goes between the two parts, as its check box names it.
+inline constexpr const char* kDestinationMissingBefore = "Destination output for Imported Out ";
+inline constexpr const char* kDestinationMissingAfter = " is empty! Please enter a digit 0-7.";
 // A file the import cannot read: its path, then the operating system's reason.
 inline constexpr const char* kCannotReadFileFormat = "Cannot read %s: %s";
 

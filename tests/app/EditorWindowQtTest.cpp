@@ -575,7 +575,7 @@ class EditorWindowQtTest : public QObject {
             bool focusInField;
         } cases[] = {
             {"8", "Destination output is out of range!", false},
-            {"", "Destination output is empty! Please enter a digit 0-7.", true},
+            {"", "Destination output for Imported Out 0 is empty! Please enter a digit 0-7.", true},
         };
         for (const auto& c : cases) {
             TypeInto(0, c.typed);

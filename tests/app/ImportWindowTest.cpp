@@ -257,13 +257,13 @@ TEST(ImportWindow, AnExecuteThatCopiesNothingStillRebuildsTheSummaryAfterItsMess
          kSame,
          {{0, ""}},
          {},
-         msg::kDestinationMissing,
+         "Destination output for Imported Out 0 is empty! Please enter a digit 0-7.",
          ctl::kDestinationField[0]},
         {"both independent, a ticked field empty",
          kIndependent,
          {{2, ""}, {5, "3"}},
          {5, 2},
-         msg::kDestinationMissing,
+         "Destination output for Imported Out 2 is empty! Please enter a digit 0-7.",
          ctl::kDestinationField[2]},
     };
     for (const auto& c : cases) {
@@ -294,7 +294,7 @@ TEST(ImportWindow, AnExecuteThatCopiesNothingStillRebuildsTheSummaryAfterItsMess
         shown.emplace_back("text 1020");
         EXPECT_EQ(s.view.events, shown);
         EXPECT_EQ(s.view[ctl::kLocalSummary].text, s.LocalSummaryOfImages());
-        if (c.message == msg::kDestinationMissing) {
+        if (c.focused != 0) {  // an empty field takes no number from any field
             EXPECT_EQ(s.window.destinationOutput, destinations);
         }
     }
