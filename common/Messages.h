@@ -32,6 +32,7 @@ inline constexpr const char* kCannotReadFileFormat = "Cannot read %s: %s";
 // File dialogs, and the reasons the operating system gives beside the editor's own texts
 inline constexpr const char* kLoadDialogTitle = "Load Configuration From File";
 inline constexpr const char* kSaveDialogTitle = "Save Configuration To File";
+inline constexpr const char* kImportDialogTitle = "Import Output Configuration From File";
 inline constexpr const char* kConfigurationFilter = "Configuration files (*.cvx)";
 inline constexpr const char* kAllFilesFilter = "All files (*)";
 inline constexpr const char* kCannotRead = "Cannot read the configuration file";

@@ -9,7 +9,7 @@
 namespace tessera {
 
 void EditorWindow::LoadConfiguration() {
-    const auto path = view_.AskOpenFileName();
+    const auto path = view_.AskOpenFileName(msg::kLoadDialogTitle);
     if (!path) {
         return;
     }

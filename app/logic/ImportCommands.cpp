@@ -4,6 +4,7 @@
 
 #include "app/logic/ChosenFile.h"
 #include "app/logic/EditorWindow.h"
+#include "common/Messages.h"
 #include "import/ImportExecute.h"
 #include "import/ImportOutputConfiguration.h"
 
@@ -42,7 +43,7 @@ ImportControls ReadImportControls(const EditorView& view) {
 
 void RunImportOutputConfiguration(EditorWindow& window) {
     EditorView& view = window.view();
-    const auto path = view.AskOpenFileName();
+    const auto path = view.AskOpenFileName(msg::kImportDialogTitle);
     if (!path) {
         return;
     }

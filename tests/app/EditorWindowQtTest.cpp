@@ -153,7 +153,7 @@ class EditorWindowQtTest : public QObject {
     void ImportFile(const std::string& path) {
         ModalAnswers answers;
         answers.Then<QFileDialog>([path](QFileDialog* dialog) {
-            QCOMPARE(dialog->windowTitle(), msg::kLoadDialogTitle);
+            QCOMPARE(dialog->windowTitle(), "Import Output Configuration From File");
             QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
             QCOMPARE(dialog->defaultSuffix(), "cvx");
             QVERIFY(dialog->nameFilters().constFirst().contains("*.cvx"));

@@ -56,7 +56,10 @@ class FakeEditorView : public EditorView {
     void EndModalRun() override { ++modalRunsEnded; }
     void BeginWaitCursor() override { ++waitDepth; }
     void EndWaitCursor() override { --waitDepth; }
-    std::optional<std::string> AskOpenFileName() override { return Answer(openAnswers); }
+    std::optional<std::string> AskOpenFileName(const std::string& title) override {
+        openTitles.push_back(title);
+        return Answer(openAnswers);
+    }
     std::optional<std::string> AskSaveFileName() override { return Answer(saveAnswers); }
     void ShowMessage(const std::string& text, MessageIcon icon) override {
         messages.push_back({text, icon});
@@ -74,6 +77,7 @@ class FakeEditorView : public EditorView {
     std::deque<std::optional<std::string>> openAnswers;
     std::deque<std::optional<std::string>> saveAnswers;
     int dialogsShown = 0;
+    std::vector<std::string> openTitles;  // of every open dialog shown
     std::string aboutEntry;
     int iconShown = 0;
     int aboutShown = 0;

@@ -122,6 +122,9 @@ TEST(ImportWindow, EachSetUpRowReachesTheMarksEnablesAndFields) {
                                                     : Bytes(imported));
 
         EXPECT_TRUE(s.view.messages.empty());
+        EXPECT_EQ(s.view.openTitles,
+                  (std::vector<std::string>{"Load Configuration From File",
+                                            "Import Output Configuration From File"}));
         EXPECT_EQ(s.view[ctl::kImportedSummary].text,
                   BuildOutputSummary(imported, SummaryKind::Imported));
         for (std::size_t k = 0; k < ctl::kImportOutputs; ++k) {
