@@ -165,12 +165,12 @@ void EditorWindowDialog::EndWaitCursor() {
     QGuiApplication::restoreOverrideCursor();
 }
 
-std::optional<std::string> EditorWindowDialog::AskOpenFileName() {
-    return AskConfigurationFileName(this, false);
+std::optional<std::string> EditorWindowDialog::AskOpenFileName(const std::string& title) {
+    return AskConfigurationFileName(this, false, title);
 }
 
 std::optional<std::string> EditorWindowDialog::AskSaveFileName() {
-    return AskConfigurationFileName(this, true);
+    return AskConfigurationFileName(this, true, msg::kSaveDialogTitle);
 }
 
 void EditorWindowDialog::ShowMessage(const std::string& text, MessageIcon icon) {

@@ -38,7 +38,7 @@ class EditorWindowDialog : public QDialog, public EditorView {
     void EndModalRun() override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
-    std::optional<std::string> AskOpenFileName() override;
+    std::optional<std::string> AskOpenFileName(const std::string& title) override;
     std::optional<std::string> AskSaveFileName() override;
     void ShowMessage(const std::string& text, MessageIcon icon) override;
 

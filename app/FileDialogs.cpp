@@ -7,8 +7,9 @@
 
 namespace tessera::gui {
 
-std::optional<std::string> AskConfigurationFileName(QWidget* parent, bool forSaving) {
-    QFileDialog dialog(parent, forSaving ? msg::kSaveDialogTitle : msg::kLoadDialogTitle);
+std::optional<std::string> AskConfigurationFileName(QWidget* parent, bool forSaving,
+                                                    const std::string& title) {
+    QFileDialog dialog(parent, QString::fromStdString(title));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(forSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -22,15 +22,17 @@ inline constexpr const char* kChecksumIncorrect =
     "Configuration checksum incorrect, possibly corrupted!";
 inline constexpr const char* kDestinationOutOfRange = "Destination output is out of range!";
 inline constexpr const char* kImportComplete = "Import complete.";
-// A destination field that Import Execute needs is empty: nothing is copied.
-inline constexpr const char* kDestinationMissing =
-    "Destination output is empty! Please enter a digit 0-7.";
+// A destination field that Import Execute needs is empty: nothing is copied. The imported
+// output's number goes between the two parts, as its check box names it.
+inline constexpr const char* kDestinationMissingBefore = "Destination output for Imported Out ";
+inline constexpr const char* kDestinationMissingAfter = " is empty! Please enter a digit 0-7.";
 // A file the import cannot read: its path, then the operating system's reason.
 inline constexpr const char* kCannotReadFileFormat = "Cannot read %s: %s";
 
 // File dialogs, and the reasons the operating system gives beside the editor's own texts
 inline constexpr const char* kLoadDialogTitle = "Load Configuration From File";
 inline constexpr const char* kSaveDialogTitle = "Save Configuration To File";
+inline constexpr const char* kImportDialogTitle = "Import Output Configuration From File";
 inline constexpr const char* kConfigurationFilter = "Configuration files (*.cvx)";
 inline constexpr const char* kAllFilesFilter = "All files (*)";
 inline constexpr const char* kCannotRead = "Cannot read the configuration file";
@@ -39,8 +41,6 @@ inline constexpr const char* kLoadNothingChanged = "The configuration in memory 
 inline constexpr const char* kCannotSave = "Cannot save the configuration to";
 inline constexpr const char* kSaveNothingWritten =
     "The file was left as it was. Choose another folder or name and try again.";
-inline constexpr const char* kDestinationNotNumber =
-    "Enter a destination output number from 0 to 7 for imported output ";
 
 // Commands that a build may lack, named by their buttons
 inline constexpr const char* kDownloadLabel = "Download Configuration From Video Processor";

@@ -55,6 +55,10 @@ ImportBranch BranchOf(bool localIndependent, bool importedIndependent) {
                                : ImportBranch::LocalIndependentImportedSame;
 }
 
+std::string DestinationMissingMessage(std::size_t k) {
+    return msg::kDestinationMissingBefore + std::to_string(k) + msg::kDestinationMissingAfter;
+}
+
 void CopyImportedOutput(const CompactImage& importImage, std::size_t k, std::size_t d,
                         CompactImage& compact, ExtendedImage& extended) {
     assert(k < kImportOutputCount && d < kImportOutputCount);
@@ -87,7 +91,7 @@ ExecuteResult ImportExecute(const CompactImage& importImage, CompactImage& compa
     }
     if (result.focusField) {
         result.outcome = ExecuteOutcome::DestinationMissing;
-        host.ShowMessage(msg::kDestinationMissing, MessageIcon::Stop);
+        host.ShowMessage(DestinationMissingMessage(*result.focusField), MessageIcon::Stop);
         return result;
     }
     for (std::size_t k = 0; k < kImportOutputCount; ++k) {

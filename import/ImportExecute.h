@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include "common/UserHost.h"
 #include "image/Layout.h"
@@ -33,6 +34,9 @@ struct ExecuteResult {
     std::size_t refused = 0;                // checked outputs skipped for a destination above 7
     std::optional<std::size_t> focusField;  // the destination field that should get the focus
 };
+
+// The stop message for imported output k's destination field left empty.
+std::string DestinationMissingMessage(std::size_t k);
 
 // Imported output k onto local output d: arrays A and B, into the compact then the extended
 // image. Nothing else changes; checksums are the caller's. k and d must be 0..7.

@@ -30,9 +30,10 @@ class EditorView : public UserHost {
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
 
-    // File dialogs for .cvx files; nothing when the user cancels. The save dialog has already
-    // asked before replacing an existing file.
-    virtual std::optional<std::string> AskOpenFileName() = 0;
+    // File dialogs for .cvx files; nothing when the user cancels. The open dialog bears the
+    // title of the command that asks. The save dialog has already asked before replacing an
+    // existing file.
+    virtual std::optional<std::string> AskOpenFileName(const std::string& title) = 0;
     virtual std::optional<std::string> AskSaveFileName() = 0;
 
     void SetStatus(const std::string& text) final { SetItemText(ctl::kStatusLine, text); }

@@ -11,7 +11,7 @@ EditorWindow::EditorWindow(EditorView& view, EditorCommands commands)
     : view_(view), commands_(std::move(commands)) {}
 
 void EditorWindow::OnInitDialog() {
-    UpdateData(false);
+    UpdateData();
     view_.InstallAboutEntry(msg::kAboutMenuItem);
     view_.ShowWindowIcon();
     for (const int id : ctl::kLoadedButtons) {
@@ -125,24 +125,10 @@ void EditorWindow::ClearLoadedState() {
     }
 }
 
-bool EditorWindow::UpdateData(bool saveAndValidate) {
+void EditorWindow::UpdateData() {
     for (std::size_t k = 0; k < ctl::kImportOutputs; ++k) {
-        const int field = ctl::kDestinationField[k];
-        if (!saveAndValidate) {
-            view_.SetItemText(field, std::to_string(destinationOutput[k]));
-            continue;
-        }
-        const std::string text = view_.ItemText(field);
-        // A field holds one digit at most; anything else is a field the user left empty.
-        if (text.size() != 1 || text[0] < '0' || text[0] > '9') {
-            view_.ShowMessage(msg::kDestinationNotNumber + std::to_string(k) + ".",
-                              MessageIcon::Stop);
-            view_.FocusControl(field);
-            return false;
-        }
-        destinationOutput[k] = static_cast<std::uint32_t>(text[0] - '0');
+        view_.SetItemText(ctl::kDestinationField[k], std::to_string(destinationOutput[k]));
     }
-    return true;
 }
 
 void EditorWindow::RefreshLocalSummary() {

@@ -35,9 +35,9 @@ class EditorWindow {
     void SetLoadedState();
     void ClearLoadedState();
 
-    // Moves destinationOutput into the fields (false) or out of them (true). Reading stops at
-    // the first field without a number, says so, and returns false.
-    bool UpdateData(bool saveAndValidate);
+    // Writes destinationOutput into the destination fields. Only Import Execute reads them back,
+    // with its own one rule for a field left empty.
+    void UpdateData();
 
     void RefreshLocalSummary();
     void ShowImportedSummary(std::span<const std::uint8_t> compactData);

@@ -1,39 +1,19 @@
 // Load and Save: moving the configuration between the window and a .cvx file.
 
-#include <filesystem>
-#include <system_error>
-
+#include "app/logic/ChosenFile.h"
 #include "app/logic/EditorWindow.h"
 #include "common/Messages.h"
 #include "image/ConfigFile.h"
 #include "platform/FileIo.h"
 
 namespace tessera {
-namespace {
-
-// A pipe or a device would block the window or never end; only files and folders reach the read,
-// which names its own reasons.
-FileRead ReadConfigurationFile(const std::string& path) {
-    std::error_code ignored;
-    const auto type = std::filesystem::status(path, ignored).type();
-    if (type != std::filesystem::file_type::regular &&
-        type != std::filesystem::file_type::directory &&
-        type != std::filesystem::file_type::not_found) {
-        FileRead refused;
-        refused.error = msg::kNotAFile;
-        return refused;
-    }
-    return ReadFilePrefix(path, kFileReadLimit);
-}
-
-}  // namespace
 
 void EditorWindow::LoadConfiguration() {
-    const auto path = view_.AskOpenFileName();
+    const auto path = view_.AskOpenFileName(msg::kLoadDialogTitle);
     if (!path) {
         return;
     }
-    const FileRead read = ReadConfigurationFile(*path);
+    const FileRead read = ReadChosenFile(*path);
     if (!read.ok) {
         view_.ShowMessage(std::string(msg::kCannotRead) + "\n" + *path + "\n\n" + read.error +
                               ".\n" + msg::kLoadNothingChanged,

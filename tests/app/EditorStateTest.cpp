@@ -97,36 +97,13 @@ TEST_F(EditorStateTest, ClearLoadedStateDisablesTheTwentyAndKeepsTextsMarksAndVa
     EXPECT_EQ(window.compactImage, compact);
 }
 
-TEST_F(EditorStateTest, DataExchangeMovesDestinationsBothWays) {
+TEST_F(EditorStateTest, DataExchangeWritesEveryDestinationAsOneDigit) {
     window.destinationOutput = {7, 6, 5, 4, 3, 2, 1, 0};
-    EXPECT_TRUE(window.UpdateData(false));
+    window.UpdateData();
     for (std::size_t k = 0; k < ctl::kImportOutputs; ++k) {
         EXPECT_EQ(view[ctl::kDestinationField[k]].text, std::to_string(7 - k));
     }
-
-    const char* typed[] = {"9", "8", "0", "1", "2", "3", "4", "5"};
-    for (std::size_t k = 0; k < ctl::kImportOutputs; ++k) {
-        view.SetItemText(ctl::kDestinationField[k], typed[k]);
-    }
-    EXPECT_TRUE(window.UpdateData(true));
-    EXPECT_EQ(window.destinationOutput, (std::array<std::uint32_t, 8>{9, 8, 0, 1, 2, 3, 4, 5}));
     EXPECT_TRUE(view.messages.empty());
-}
-
-TEST_F(EditorStateTest, AnEmptyDestinationFieldStopsTheExchangeAndSaysWhichOne) {
-    window.destinationOutput = {7, 7, 7, 7, 7, 7, 7, 7};
-    view.SetItemText(ctl::kDestinationField[0], "3");
-    view.SetItemText(ctl::kDestinationField[1], "4");
-    view.SetItemText(ctl::kDestinationField[2], "");
-
-    EXPECT_FALSE(window.UpdateData(true));
-
-    ASSERT_EQ(view.messages.size(), 1u);
-    EXPECT_EQ(view.messages[0].text,
-              "Enter a destination output number from 0 to 7 for imported output 2.");
-    EXPECT_EQ(view.messages[0].icon, MessageIcon::Stop);
-    EXPECT_EQ(view.focused, ctl::kDestinationField[2]);
-    EXPECT_EQ(window.destinationOutput, (std::array<std::uint32_t, 8>{3, 4, 7, 7, 7, 7, 7, 7}));
 }
 
 TEST_F(EditorStateTest, SummariesReplaceTheirWholePanel) {

@@ -14,7 +14,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 #include <cstring>
 #include <memory>
@@ -23,8 +25,12 @@
 #include "TestFiles.h"
 #include "app/AboutDialog.h"
 #include "app/EditorWindowDialog.h"
+#include "common/Bytes.h"
 #include "common/Messages.h"
+#include "image/Checksum.h"
+#include "image/OutputRecord.h"
 #include "image/OutputSummary.h"
+#include "image/SampleImage.h"
 
 namespace tessera::test {
 namespace {
@@ -58,6 +64,65 @@ std::function<void(QFileDialog*)> CancelDialog() {
     return [](QFileDialog* dialog) { dialog->reject(); };
 }
 
+// Notes every message box that opens while it lives and presses its OK, however many come.
+class EveryMessage : public QObject {
+  public:
+    EveryMessage() {
+        timer_.setInterval(10);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || box == handled_ || !box->isVisible()) {
+                return;
+            }
+            handled_ = box;
+            seen << SeenMessage{box->windowTitle(), box->text(), box->icon()};
+            QTimer::singleShot(0, box, [box] { box->button(QMessageBox::Ok)->click(); });
+        });
+        timer_.start();
+    }
+    QStringList Texts() const {
+        QStringList texts;
+        for (const SeenMessage& message : seen) {
+            texts << message.text;
+        }
+        return texts;
+    }
+    QList<SeenMessage> seen;
+
+  private:
+    QTimer timer_;
+    QPointer<QMessageBox> handled_;
+};
+
+// A configuration of the given output mode whose output `k` shows its own timing.
+template <typename Image>
+Image WithOutputTiming(Image image, Layout layout, std::uint8_t outputMode, std::size_t k,
+                       std::uint16_t pixels, std::uint16_t lines, std::uint16_t hundredthsHz) {
+    image[kOutputModeOffset] = outputMode;
+    const LayoutOffsets& at = OffsetsOf(layout);
+    for (const std::size_t record : {at.outputA(k), at.outputB(k)}) {
+        writeU16le(image, record + output_record::kActivePixels, pixels);
+        writeU16le(image, record + output_record::kActiveLines, lines);
+        writeU16le(image, record + output_record::kVerticalRate, hundredthsHz);
+    }
+    UpdateChecksum(image, layout);
+    return image;
+}
+
+template <typename Image>
+std::vector<std::uint8_t> Bytes(const Image& image) {
+    return {image.begin(), image.end()};
+}
+
+// One output record of an image, array A or B.
+std::vector<std::uint8_t> Record(std::span<const std::uint8_t> image, Layout layout, bool arrayB,
+                                 std::size_t k) {
+    const LayoutOffsets& at = OffsetsOf(layout);
+    const auto from =
+        image.begin() + static_cast<std::ptrdiff_t>(arrayB ? at.outputB(k) : at.outputA(k));
+    return {from, from + static_cast<std::ptrdiff_t>(kOutputRecordLength)};
+}
+
 }  // namespace
 
 class EditorWindowQtTest : public QObject {
@@ -85,6 +150,34 @@ class EditorWindowQtTest : public QObject {
         ClickAnswering(ctl::kLoad, answers);
     }
 
+    void ImportFile(const std::string& path) {
+        ModalAnswers answers;
+        answers.Then<QFileDialog>([path](QFileDialog* dialog) {
+            QCOMPARE(dialog->windowTitle(), "Import Output Configuration From File");
+            QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
+            QCOMPARE(dialog->defaultSuffix(), "cvx");
+            QVERIFY(dialog->nameFilters().constFirst().contains("*.cvx"));
+            Choose(path)(dialog);
+        });
+        ClickAnswering(ctl::kImport, answers);
+    }
+
+    QCheckBox* Box(std::size_t k) {
+        return qobject_cast<QCheckBox*>(Control(ctl::kCopyCheckBox[k]));
+    }
+    QLineEdit* Field(std::size_t k) {
+        return qobject_cast<QLineEdit*>(Control(ctl::kDestinationField[k]));
+    }
+    // Clicks into the field, selects what it holds and types over it.
+    void TypeInto(std::size_t k, const char* text) {
+        QLineEdit* field = Field(k);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+        QCOMPARE(field->text(), text);
+    }
+
     struct Shown {
         QString status, imported, local;
         std::map<int, bool> enabled;
@@ -108,7 +201,7 @@ class EditorWindowQtTest : public QObject {
   private slots:
     void init() {
         dir_ = std::make_unique<TempDir>();
-        window_ = std::make_unique<gui::EditorWindowDialog>(EditorCommands{});
+        window_ = std::make_unique<gui::EditorWindowDialog>(BuiltInEditorCommands());
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }
@@ -397,7 +490,119 @@ class EditorWindowQtTest : public QObject {
         QVERIFY(window_->isVisible());
     }
 
+    void importAndExecuteEndToEnd() {
+        const CompactImage local =
+            WithOutputTiming(MakeSampleCompactImage(3), Layout::Compact, 1, 0, 1920, 1080, 6000);
+        const auto localBytes = Bytes(local);
+        LoadFile(dir_->Write("local.cvx", localBytes));
+        // An extended file whose outputs 2 and 6 say whose they are.
+        ExtendedImage imported = MakeSampleExtendedImage(7);
+        imported = WithOutputTiming(imported, Layout::Extended, 1, 2, 1600, 1200, 5994);
+        imported = WithOutputTiming(imported, Layout::Extended, 1, 6, 1280, 960, 8500);
+        imported[0] = static_cast<std::uint8_t>(imported[0] | kExtendedMarker);
+        const std::string localSummary = Text(ctl::kLocalSummary).toStdString();
+
+        ImportFile(dir_->Write("other.cvx", Bytes(imported)));
+
+        QVERIFY(
+            Text(ctl::kImportedSummary).startsWith("Imported Output Info:\nIndep. Output Mode\n"));
+        QVERIFY(Text(ctl::kImportedSummary).contains("2 - 1600 x 1200 59.94\t"));
+        QVERIFY(Control(ctl::kImportExecute)->isEnabled());
+        for (std::size_t k = 0; k < ctl::kImportOutputs; ++k) {
+            QVERIFY(Box(k)->isEnabled() && !Box(k)->isChecked());
+            QVERIFY(Field(k)->isEnabled());
+            QCOMPARE(Field(k)->text(), QString::number(k));
+        }
+        QCOMPARE(Text(ctl::kLocalSummary).toStdString(), localSummary);
+
+        // Imported output 2 onto local output 5; imported output 6 onto local output 6 as set up.
+        QTest::mouseClick(Box(2), Qt::LeftButton);
+        TypeInto(2, "5");
+        QTest::mouseClick(Box(6), Qt::LeftButton);
+        QVERIFY(Box(2)->isChecked() && Box(6)->isChecked());
+        {
+            EveryMessage messages;
+            Click(ctl::kImportExecute);
+            QCOMPARE(messages.Texts(), QStringList{"Import complete."});
+            QCOMPARE(messages.seen.constFirst().icon, QMessageBox::NoIcon);
+            QCOMPARE(messages.seen.constFirst().title, "tessera");
+        }
+        QVERIFY(Text(ctl::kLocalSummary).contains("5 - 1600 x 1200 59.94\t"));
+        QVERIFY(Text(ctl::kLocalSummary).contains("6 - 1280 x 960 85.00\t"));
+        QVERIFY(Text(ctl::kLocalSummary).contains("0 - 1920 x 1080 60.00\t"));
+
+        const std::string out = dir_->PathOf("saved.cvx");
+        ModalAnswers answers;
+        answers.Then<QFileDialog>(Choose(out));
+        ClickAnswering(ctl::kSave, answers);
+        const auto saved = ReadBytes(out);
+        QCOMPARE(saved.size(), kCompactSize);
+        QVERIFY(ChecksumMatches(saved, Layout::Compact));
+        QCOMPARE(Text(ctl::kLocalSummary).toStdString(),
+                 BuildOutputSummary(saved, SummaryKind::Local));
+        for (std::size_t d = 0; d < kOutputsPerArray; ++d) {
+            for (const bool arrayB : {false, true}) {
+                const auto expected = d == 5   ? Record(imported, Layout::Extended, arrayB, 2)
+                                      : d == 6 ? Record(imported, Layout::Extended, arrayB, 6)
+                                               : Record(localBytes, Layout::Compact, arrayB, d);
+                QVERIFY2(Record(saved, Layout::Compact, arrayB, d) == expected,
+                         qPrintable(QString("output %1 array %2").arg(d).arg(arrayB ? "B" : "A")));
+            }
+        }
+        // Outside the output arrays and the checksum word the file is the one loaded.
+        const std::size_t outputsEnd = kCompact.outputB(kOutputsPerArray);
+        QVERIFY(std::equal(saved.begin(), saved.begin() + kCompact.outputArea, localBytes.begin()));
+        QVERIFY(std::equal(saved.begin() + static_cast<std::ptrdiff_t>(outputsEnd),
+                           saved.begin() + kCompact.checksum,
+                           localBytes.begin() + static_cast<std::ptrdiff_t>(outputsEnd)));
+    }
+
+    void aDestinationThatCannotBeUsedCopiesNothing() {
+        const CompactImage local =
+            WithOutputTiming(MakeSampleCompactImage(3), Layout::Compact, 1, 0, 1920, 1080, 6000);
+        LoadFile(dir_->Write("local.cvx", Bytes(local)));
+        // Imported same output mode: only field 0 is there to fill.
+        ImportFile(dir_->Write(
+            "same.cvx", Bytes(WithOutputTiming(MakeSampleCompactImage(7), Layout::Compact, 0, 0,
+                                               1600, 1200, 5994))));
+        QVERIFY(Field(0)->isEnabled() && !Field(1)->isEnabled());
+        QVERIFY(Box(0)->isChecked() && !Box(0)->isEnabled());
+        const QString localSummary = Text(ctl::kLocalSummary);
+
+        const struct {
+            const char* typed;
+            const char* message;
+            bool focusInField;
+        } cases[] = {
+            {"8", "Destination output is out of range!", false},
+            {"", "Destination output for Imported Out 0 is empty! Please enter a digit 0-7.", true},
+        };
+        for (const auto& c : cases) {
+            TypeInto(0, c.typed);
+            Control(ctl::kImportExecute)->setFocus();
+            EveryMessage messages;
+            Click(ctl::kImportExecute);
+            QCOMPARE(messages.Texts(), QStringList{c.message});
+            QCOMPARE(messages.seen.constFirst().icon, QMessageBox::Critical);
+            QCOMPARE(Text(ctl::kLocalSummary), localSummary);
+            QVERIFY(window_->logic().compactImage == local);
+            if (c.focusInField) {
+                // The window's own focus: where typing goes once the window is active again.
+                QCOMPARE(window_->focusWidget(), Field(0));
+            }
+        }
+        // Once the field holds a digit in range, the same import goes through.
+        TypeInto(0, "3");
+        EveryMessage messages;
+        Click(ctl::kImportExecute);
+        QCOMPARE(messages.Texts(), QStringList{"Import complete."});
+        QVERIFY(Text(ctl::kLocalSummary).contains("3 - 1600 x 1200 59.94\t"));
+    }
+
     void commandsThisBuildLacksSayThatTheyAreMissing() {
+        window_ = std::make_unique<gui::EditorWindowDialog>(EditorCommands{});
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
         SeenMessage seen;
         ModalAnswers answers;
         answers.Then<QMessageBox>(Note(seen));

@@ -31,33 +31,53 @@ class FakeEditorView : public EditorView {
     // Every control of the template, enabled, unchecked and with the template's texts.
     FakeEditorView();
 
-    void EnableControl(int id, bool enabled) override { At(id).enabled = enabled; }
-    void SetCheck(int id, bool checked) override { At(id).checked = checked; }
+    void EnableControl(int id, bool enabled) override {
+        At(id).enabled = enabled;
+        Note("enable", id, enabled);
+    }
+    void SetCheck(int id, bool checked) override {
+        At(id).checked = checked;
+        Note("check", id, checked);
+    }
     bool IsChecked(int id) const override { return controls.at(id).checked; }
-    void SetItemText(int id, const std::string& text) override { At(id).text = text; }
+    void SetItemText(int id, const std::string& text) override {
+        At(id).text = text;
+        events.push_back("text " + std::to_string(id));
+    }
     std::string ItemText(int id) const override { return controls.at(id).text; }
     void LimitText(int id, int characters) override { At(id).limit = characters; }
-    void FocusControl(int id) override { focused = id; }
+    void FocusControl(int id) override {
+        focused = id;
+        events.push_back("focus " + std::to_string(id));
+    }
     void InstallAboutEntry(const std::string& menuText) override { aboutEntry = menuText; }
     void ShowWindowIcon() override { ++iconShown; }
     void ShowAbout() override { ++aboutShown; }
     void EndModalRun() override { ++modalRunsEnded; }
     void BeginWaitCursor() override { ++waitDepth; }
     void EndWaitCursor() override { --waitDepth; }
-    std::optional<std::string> AskOpenFileName() override { return Answer(openAnswers); }
+    std::optional<std::string> AskOpenFileName(const std::string& title) override {
+        openTitles.push_back(title);
+        return Answer(openAnswers);
+    }
     std::optional<std::string> AskSaveFileName() override { return Answer(saveAnswers); }
     void ShowMessage(const std::string& text, MessageIcon icon) override {
         messages.push_back({text, icon});
+        events.push_back("message " + text);
     }
 
     const ControlState& operator[](int id) const { return controls.at(id); }
 
     std::map<int, ControlState> controls;
     std::vector<Message> messages;
+    // What was done to the controls and shown, in order: "enable 1037 1", "check 1038 0",
+    // "text 1020", "focus 1022", "message Import complete.".
+    std::vector<std::string> events;
     // Each dialog takes the next answer; nothing queued means the user cancelled.
     std::deque<std::optional<std::string>> openAnswers;
     std::deque<std::optional<std::string>> saveAnswers;
     int dialogsShown = 0;
+    std::vector<std::string> openTitles;  // of every open dialog shown
     std::string aboutEntry;
     int iconShown = 0;
     int aboutShown = 0;
@@ -67,6 +87,9 @@ class FakeEditorView : public EditorView {
 
   private:
     ControlState& At(int id) { return controls.at(id); }
+    void Note(const char* what, int id, bool on) {
+        events.push_back(std::string(what) + " " + std::to_string(id) + (on ? " 1" : " 0"));
+    }
     std::optional<std::string> Answer(std::deque<std::optional<std::string>>& answers) {
         ++dialogsShown;
         if (answers.empty()) {

@@ -19,7 +19,6 @@ inline constexpr bool F = false;
 
 const std::string kRange = msg::kDestinationOutOfRange;
 const std::string kDone = msg::kImportComplete;
-const std::string kEmpty = msg::kDestinationMissing;
 
 struct ExecuteCase {
     const char* name;
@@ -101,7 +100,7 @@ const ExecuteCase kCases[] = {
      ImportBranch::LocalIndependentImportedSame,
      ExecuteOutcome::DestinationMissing,
      {U, U, U, U, U, U, U, U},
-     {kEmpty},
+     {DestinationMissingMessage(0)},
      0},
     {"BothIndependentIdentity",
      1,
@@ -161,7 +160,7 @@ const ExecuteCase kCases[] = {
      ImportBranch::BothIndependent,
      ExecuteOutcome::DestinationMissing,
      {U, U, U, U, U, U, U, U},
-     {kEmpty},
+     {DestinationMissingMessage(5)},
      5},
     {"BothIndependentFirstEmptyCheckedFieldGetsFocus",
      1,
@@ -171,7 +170,7 @@ const ExecuteCase kCases[] = {
      ImportBranch::BothIndependent,
      ExecuteOutcome::DestinationMissing,
      {U, U, U, U, U, U, U, U},
-     {kEmpty},
+     {DestinationMissingMessage(2)},
      2},
     {"BothIndependentUncheckedEmptyFieldIsIgnored",
      1,
