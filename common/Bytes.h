@@ -1,7 +1,9 @@
 #pragma once
 // Little-endian field access on image bytes. Every multi-byte image field is little-endian.
 
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <span>
 
@@ -20,6 +22,16 @@ inline std::uint32_t readU32le(std::span<const std::uint8_t> bytes, std::size_t 
            (static_cast<std::uint32_t>(bytes[offset + 1]) << 8) |
            (static_cast<std::uint32_t>(bytes[offset + 2]) << 16) |
            (static_cast<std::uint32_t>(bytes[offset + 3]) << 24);
+}
+
+// Eight bytes as one little-endian value, in a single load on little-endian machines.
+inline std::uint64_t readU64le(std::span<const std::uint8_t> bytes, std::size_t offset) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    if constexpr (std::endian::native == std::endian::big) {
+        value = __builtin_bswap64(value);
+    }
+    return value;
 }
 
 inline void writeU16le(std::span<std::uint8_t> bytes, std::size_t offset, std::uint16_t value) {

@@ -10,9 +10,19 @@ namespace {
 std::uint16_t SumWords(std::span<const std::uint8_t> bytes, std::size_t length,
                        std::uint8_t firstByte) {
     // Word 0 is handled apart so byte 0 can be replaced without touching the buffer.
-    std::uint32_t sum =
-        static_cast<std::uint32_t>(firstByte) | (static_cast<std::uint32_t>(bytes[1]) << 8);
-    for (std::size_t offset = 2; offset + 1 < length; offset += 2) {
+    std::uint64_t sum =
+        static_cast<std::uint64_t>(firstByte) | (static_cast<std::uint64_t>(bytes[1]) << 8);
+    std::size_t offset = 2;
+    for (; offset + 1 < length && offset % 8 != 0; offset += 2) {
+        sum += readU16le(bytes, offset);
+    }
+    // Four words per step: the sum wraps at 16 bits anyway, so the order of additions is free.
+    for (; offset + 8 <= length; offset += 8) {
+        const std::uint64_t words = readU64le(bytes, offset);
+        sum += (words & 0xFFFFu) + ((words >> 16) & 0xFFFFu) + ((words >> 32) & 0xFFFFu) +
+               (words >> 48);
+    }
+    for (; offset + 1 < length; offset += 2) {
         sum += readU16le(bytes, offset);
     }
     return static_cast<std::uint16_t>(sum & 0xFFFFu);
