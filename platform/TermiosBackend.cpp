@@ -50,8 +50,12 @@ bool TermiosBackend::OpenDevice(const std::string& portName) {
     }
     fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
-        Fail(errno);
+        const int error = errno;
+        Fail(error);
         lastError_ = path + ": " + lastError_;
+        if (error == EACCES) {
+            lastError_ += " (join the group that owns the port, usually dialout, and log in again)";
+        }
         return false;
     }
     if (::isatty(fd_) == 0) {
