@@ -8,7 +8,8 @@
 // exactly once and nothing else does (where a byte's line time overlaps a pause it counts once).
 // So the virtual clock's reading at the end is the least time the run can take on a perfect line
 // with a perfect host; the real run's wall time over it is the cost of timers, scheduling and the
-// pty.
+// pty. (tessera-sim hears the editor's bytes the moment they are written, as a pty has no line
+// time that way, so a real run may gain up to one byte time per reply over the minimum.)
 //
 // Usage: transfer_bench [--sim PATH] [FILTER]   (FILTER picks runs whose name contains it)
 
@@ -42,8 +43,6 @@ namespace tessera {
 namespace {
 
 using Duration = Clock::Duration;
-using std::chrono::duration_cast;
-using std::chrono::milliseconds;
 
 double Seconds(Duration d) {
     return std::chrono::duration<double>(d).count();
@@ -206,6 +205,7 @@ class Simulator {
                                          "--model",
                                          std::to_string(modelCode)};
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (std::string& arg : args) {
             argv.push_back(arg.data());
         }
@@ -343,11 +343,11 @@ int main(int argc, char** argv) {
         {"Damson", 3, 9600, kDirectionDownload},  {"Damson", 3, 9600, kDirectionUpload},
         {"Damson", 3, 57600, kDirectionDownload}, {"Damson", 3, 57600, kDirectionUpload},
     };
-    std::printf("%-22s %6s %6s %5s | %6s %7s %9s %6s %11s %6s %5s | %11s %6s %4s %6s %4s\n", "run",
-                "wall", "min", "ratio", "pauses", "sleeps", "overshoot", "median", "late >2ms",
-                "read+", "other", "bytes", "CLI", "cpu", "sim", "cpu");
-    std::printf("%-22s %6s %6s %5s | %6s %7s %9s %6s %11s %6s %5s | %11s %6s %4s %6s %4s\n", "",
-                "s", "s", "", "s virt", "real/vt", "ms", "us", "n: ms", "ms", "ms", "out/in",
+    std::printf("%-22s %6s %6s %5s %6s | %6s %7s %9s %6s %11s %6s %5s | %11s %6s %4s %6s %4s\n",
+                "run", "wall", "min", "ratio", "r-late", "pauses", "sleeps", "overshoot", "median",
+                "late >2ms", "read+", "other", "bytes", "CLI", "cpu", "sim", "cpu");
+    std::printf("%-22s %6s %6s %5s %6s | %6s %7s %9s %6s %11s %6s %5s | %11s %6s %4s %6s %4s\n", "",
+                "s", "s", "", "", "s virt", "real/vt", "ms", "us", "n: ms", "ms", "ms", "out/in",
                 "cpu ms", "%", "cpu ms", "%");
     int failures = 0;
     for (const Run& run : runs) {
@@ -376,25 +376,26 @@ int main(int argc, char** argv) {
         const std::string late = std::to_string(m.clock.late) + ": " +
                                  std::to_string(static_cast<int>(Millis(m.clock.lateTotal)));
         std::printf(
-            "%-22s %6.3f %6.3f %5.3f | %6.3f %7s %9.1f %6.0f %11s %6.1f %5.1f | %11s %6.1f %4.2f "
+            "%-22s %6.3f %6.3f %5.3f %6.3f | %6.3f %7s %9.1f %6.0f %11s %6.1f %5.1f | %11s %6.1f "
+            "%4.2f "
             "%6.1f %4.2f%s\n",
             run.Name().c_str(), wall, Seconds(minimum.total), wall / Seconds(minimum.total),
-            Seconds(minimum.pauses), sleeps.c_str(), Millis(m.clock.total),
-            Millis(m.clock.Median()) * 1000, late.c_str(), Millis(m.reading - minimum.reading),
-            Millis(other), bytes.c_str(), Millis(m.editorCpu), 100.0 * Seconds(m.editorCpu) / wall,
-            Millis(m.simCpu), 100.0 * Seconds(m.simCpu) / wall,
+            Seconds(m.wall - m.clock.lateTotal) / Seconds(minimum.total), Seconds(minimum.pauses),
+            sleeps.c_str(), Millis(m.clock.total), Millis(m.clock.Median()) * 1000, late.c_str(),
+            Millis(m.reading - minimum.reading), Millis(other), bytes.c_str(), Millis(m.editorCpu),
+            100.0 * Seconds(m.editorCpu) / wall, Millis(m.simCpu), 100.0 * Seconds(m.simCpu) / wall,
             (!minimum.ok || !m.ok || !same) ? "  FAILED" : "");
         std::fflush(stdout);
     }
     std::printf(
         "\nmin: the same run in virtual time against the in-process simulator; ratio: wall/min\n"
-        "(goal <= 1.02). pauses: the protocol's own, of min. sleeps: real/virtual count (more "
-        "real\n"
-        "ones mean extra block requests). overshoot: real sleeps beyond what they asked; median\n"
-        "per sleep; late: sleeps that woke over 2 ms late, and their overshoot. read+: time in\n"
-        "reads beyond the virtual run's (a pause that overshoots while bytes arrive shortens the\n"
-        "read after it). other: wall time neither asleep nor in reads. cpu: getrusage, the sim's\n"
-        "over its whole life, %% of the run's wall time (goal <= 1).\n");
+        "(goal <= 1.02); r-late: the ratio without the late wake-ups. pauses: the protocol's own,\n"
+        "of min. sleeps: real/virtual count (more real ones mean extra block requests).\n"
+        "overshoot: real sleeps beyond what they asked; median per sleep; late: sleeps that woke\n"
+        "over 2 ms late, and their overshoot. read+: time in reads beyond the virtual run's (a\n"
+        "pause that overshoots while bytes arrive shortens the read after it). other: wall time\n"
+        "neither asleep nor in reads. cpu: getrusage, the sim's over its whole life, %% of the\n"
+        "run's wall time (goal <= 1).\n");
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
     return failures == 0 ? 0 : 1;

@@ -41,6 +41,7 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
     std::vector<std::string> strings{program};
     strings.insert(strings.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(strings.size() + 1);
     for (std::string& arg : strings) {
         argv.push_back(arg.data());
     }
@@ -52,11 +53,12 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
     return pid;
 }
 
-int WaitForExit(pid_t pid) {
+// Its exit code, 128 + signal when killed, -1 when it cannot be waited for.
+int WaitForExit(pid_t pid) noexcept {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) {
-            throw std::runtime_error("lost a child process");
+            return -1;
         }
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
