@@ -104,12 +104,12 @@ PortListing ListSerialPorts() {
 std::string ResolvePortName(const std::string& portName, std::string& error) {
     const auto number = ComPortNumber(portName);
     if (!number) {
-        error = portName + ": not a port name of the form COMn";
+        error = "not a port name of the form COMn";  // the caller names the port
         return {};
     }
     const PortMapping mapping = MapComPort(*number, ListSerialPorts());
     if (mapping.source == PortSource::None) {
-        error = portName + ": no such port (no alias in " + PortAliasFolder() +
+        error = "no such port (no alias " + portName + " in " + PortAliasFolder() +
                 " and no serial device for it)";
         return {};
     }

@@ -1,5 +1,7 @@
 #include "platform/RealClock.h"
 
+#include <sys/prctl.h>
+
 #include <cerrno>
 #include <ctime>
 
@@ -19,6 +21,9 @@ void RealClock::Sleep(Duration length) {
     if (length <= Duration::zero()) {
         return;
     }
+    // The default timer slack (50 us, per thread) would lengthen every protocol pause.
+    thread_local const bool exactTimers = ::prctl(PR_SET_TIMERSLACK, 1UL) == 0;
+    (void)exactTimers;
     // An absolute wake-up time, so a signal that interrupts the sleep does not lengthen it.
     const timespec wake = ToTimespec(Now() + length);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {

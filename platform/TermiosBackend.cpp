@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -108,6 +109,7 @@ bool TermiosBackend::SetLineSettings(const LineSettings& settings) {
         lastError_ = error;
         return false;
     }
+    baud_ = settings.baudRate;
     FlushInput(fd_);  // anything that came in at the old settings is noise
     return true;
 }
@@ -150,6 +152,15 @@ bool TermiosBackend::WaitFor(short events, std::chrono::nanoseconds deadline) {
     }
 }
 
+void TermiosBackend::AwaitLine(std::size_t missing, std::chrono::nanoseconds deadline) {
+    // The last of them may already be on its way, so wait for all but one.
+    if (missing < 2 || baud_ <= 0) {
+        return;
+    }
+    const auto lineTime = protocol::ByteTime(baud_) * static_cast<long long>(missing - 1);
+    WaitFor(0, std::min<std::chrono::nanoseconds>(deadline, MonotonicNow() + lineTime));
+}
+
 std::size_t TermiosBackend::Write(std::span<const std::uint8_t> bytes) {
     if (fd_ < 0 || gone_) {
         return 0;
@@ -190,6 +201,7 @@ std::size_t TermiosBackend::Read(std::span<std::uint8_t> buffer) {
         const ssize_t got = ::read(fd_, buffer.data() + done, buffer.size() - done);
         if (got > 0) {
             done += static_cast<std::size_t>(got);
+            AwaitLine(buffer.size() - done, deadline);
             continue;
         }
         if (got == 0) {

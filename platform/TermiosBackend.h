@@ -36,6 +36,9 @@ class TermiosBackend final : public SerialBackend {
   private:
     // Waits for `events` on the device until `deadline` (monotonic); false on time-out or loss.
     bool WaitFor(short events, std::chrono::nanoseconds deadline);
+    // After a short read: the time the line needs to carry `missing` more bytes, spent without
+    // waking for each byte as it comes (only a hang-up ends it early), never past `deadline`.
+    void AwaitLine(std::size_t missing, std::chrono::nanoseconds deadline);
     void MarkGone();
     void Fail(int error);
 
@@ -43,6 +46,7 @@ class TermiosBackend final : public SerialBackend {
     int fd_ = -1;
     bool gone_ = false;
     SerialTimeouts timeouts_;
+    int baud_ = 0;
     std::string lastError_;
 };
 
