@@ -9,10 +9,10 @@ namespace tessera {
 namespace {
 
 timespec ToTimespec(Clock::Duration time) {
-    timespec spec{};
-    spec.tv_sec = static_cast<time_t>(time.count() / 1'000'000'000);
-    spec.tv_nsec = static_cast<long>(time.count() % 1'000'000'000);
-    return spec;
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(time.count() / 1'000'000'000);
+    ts.tv_nsec = static_cast<long>(time.count() % 1'000'000'000);
+    return ts;
 }
 
 }  // namespace

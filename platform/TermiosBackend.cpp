@@ -22,12 +22,12 @@ std::chrono::nanoseconds MonotonicNow() {
 }
 
 timespec ToTimespec(std::chrono::nanoseconds length) {
-    timespec spec{};
+    timespec ts{};
     if (length > std::chrono::nanoseconds::zero()) {
-        spec.tv_sec = static_cast<time_t>(length.count() / 1'000'000'000);
-        spec.tv_nsec = static_cast<long>(length.count() % 1'000'000'000);
+        ts.tv_sec = static_cast<time_t>(length.count() / 1'000'000'000);
+        ts.tv_nsec = static_cast<long>(length.count() % 1'000'000'000);
     }
-    return spec;
+    return ts;
 }
 
 bool MeansGone(int error) {

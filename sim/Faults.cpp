@@ -27,17 +27,17 @@ constexpr std::array<FaultName, 10> kFaultNames = {{
 
 }  // namespace
 
-std::string ApplyFault(std::string_view spec, Faults& faults) {
-    const std::size_t equals = spec.find('=');
-    const std::string_view name = spec.substr(0, equals);
+std::string ApplyFault(std::string_view option, Faults& faults) {
+    const std::size_t equals = option.find('=');
+    const std::string_view name = option.substr(0, equals);
     std::optional<int> count;
     if (equals != std::string_view::npos) {
-        const std::string_view digits = spec.substr(equals + 1);
+        const std::string_view digits = option.substr(equals + 1);
         int value = 0;
         const auto [end, error] =
             std::from_chars(digits.data(), digits.data() + digits.size(), value);
         if (error != std::errc{} || end != digits.data() + digits.size() || value < 0) {
-            return "fault " + std::string(spec) + ": k must be a whole number of 0 or more";
+            return "fault " + std::string(option) + ": k must be a whole number of 0 or more";
         }
         count = value;
     }

@@ -22,7 +22,7 @@ struct Faults {
 
 // One fault, by name, as given to `tessera-sim --fault`: "NAME" or "NAME=k". Returns an error
 // text (empty on success).
-std::string ApplyFault(std::string_view spec, Faults& faults);
+std::string ApplyFault(std::string_view option, Faults& faults);
 
 // The names ApplyFault knows, with what each does, one per line.
 std::string FaultHelp();
