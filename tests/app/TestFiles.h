@@ -54,22 +54,22 @@ struct FileSpec {
 };
 
 // The sample image of the layout, with byte 0's marker as asked, cut or padded to the length.
-inline std::vector<std::uint8_t> ConfigFileBytes(const FileSpec& spec) {
+inline std::vector<std::uint8_t> ConfigFileBytes(const FileSpec& file) {
     std::vector<std::uint8_t> bytes;
-    if (spec.layout == Layout::Extended) {
-        const ExtendedImage image = MakeSampleExtendedImage(spec.seed);
+    if (file.layout == Layout::Extended) {
+        const ExtendedImage image = MakeSampleExtendedImage(file.seed);
         bytes.assign(image.begin(), image.end());
     } else {
-        const CompactImage image = MakeSampleCompactImage(spec.seed);
+        const CompactImage image = MakeSampleCompactImage(file.seed);
         bytes.assign(image.begin(), image.end());
     }
     // The marker never enters the checksum, so setting or clearing it keeps the image valid.
     bytes[0] = static_cast<std::uint8_t>((bytes[0] & kLowNibbleMask) |
-                                         (spec.marker ? kExtendedMarker : 0));
-    if (!spec.checksumValid) {
+                                         (file.marker ? kExtendedMarker : 0));
+    if (!file.checksumValid) {
         bytes[200] = static_cast<std::uint8_t>(bytes[200] ^ 0x01);
     }
-    bytes.resize(spec.length, 0x5A);
+    bytes.resize(file.length, 0x5A);
     return bytes;
 }
 

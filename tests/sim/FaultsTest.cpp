@@ -21,10 +21,10 @@ TEST(Faults, NamesAndCountsSetTheirFault) {
 }
 
 TEST(Faults, BadSpecsAreRefusedWithAReason) {
-    for (const char* spec : {"loud", "silent=2", "stop-after", "stop-after=", "stop-after=-1",
+    for (const char* option : {"loud", "silent=2", "stop-after", "stop-after=", "stop-after=-1",
                              "stop-after=2x", "trickle=0", "unplug=99999999999"}) {
         Faults faults;
-        EXPECT_NE(ApplyFault(spec, faults), "") << spec;
+        EXPECT_NE(ApplyFault(option, faults), "") << option;
     }
     Faults faults;
     EXPECT_NE(ApplyFault("loud", faults).find("trickle=k"), std::string::npos);
