@@ -108,6 +108,6 @@ inline constexpr const char* kPortNoDeviceHintFormat = "Plug in an adapter, or m
 // The progress display of a transfer
 inline constexpr const char* kProgressBlocksFormat = "%v of %m blocks";  // %v done, %m in all
 inline constexpr const char* kProgressKeepConnected =
-    "Keep the processor switched on and connected until this window closes.";
+    "Keep the processor on and connected until the transfer ends.";
 
 }  // namespace tessera::msg
