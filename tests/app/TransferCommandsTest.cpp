@@ -23,7 +23,7 @@ namespace {
 
 using tessera::testing::Line;
 
-sim::ProcessorConfig Processor(int modelCode, std::vector<const char*> faults = {}) {
+sim::ProcessorConfig Processor(int modelCode, const std::vector<const char*>& faults = {}) {
     sim::ProcessorConfig config;
     config.modelCode = modelCode;
     for (const char* fault : faults) {
