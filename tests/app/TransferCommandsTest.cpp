@@ -138,6 +138,23 @@ TEST(TransferCommands, CancelInTheConnectDialogDoesNothingAndOpensNoPort) {
     EXPECT_EQ(bench.view.waitCursorsShown, 0);
 }
 
+TEST(TransferCommands, ALineThatCannotBeMadeIsAnInternalErrorAndAFailedDownload) {
+    FakeEditorView view;
+    EditorCommands commands;
+    AddTransferCommands(commands, [] { return std::unique_ptr<TransferLine>(); });
+    EditorWindow window(view, commands);
+    window.OnInitDialog();
+    window.SetLoadedState();
+    for (const int button : {ctl::kUpload, ctl::kDownload}) {
+        view.connectAnswers.push_back(kConnectDialogOpening);
+        window.OnCommand(button);
+    }
+    EXPECT_EQ(view.messages, (std::vector<Message>{{msg::kInternalError, MessageIcon::Stop},
+                                                   {msg::kInternalError, MessageIcon::Stop}}));
+    EXPECT_TRUE(view.transactions.empty());
+    EXPECT_FALSE(view[ctl::kSave].enabled) << "the download failed";
+}
+
 TEST(TransferCommands, TheChosenEntryAndButtonGiveThePortNameAndSpeed) {
     struct Case {
         ConnectChoice choice;
