@@ -6,13 +6,15 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
 #include "app/AboutDialog.h"
+#include "app/ConnectDialog.h"
 #include "app/FileDialogs.h"
+#include "app/MessageBoxes.h"
 #include "app/Resources.h"
+#include "app/TransferRunner.h"
 #include "common/Messages.h"
 #include "image/OutputSummary.h"
 #include "ui_EditorWindow.h"
@@ -50,9 +52,18 @@ EditorWindowDialog::EditorWindowDialog(EditorCommands commands, QWidget* parent)
     }
     for (const auto& [id, widget] : controls_) {
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            connect(button, &QPushButton::clicked, this, [this, id = id] { logic_.OnCommand(id); });
+            connect(button, &QPushButton::clicked, this, [this, id = id] {
+                // No command starts while a transfer runs, however the click arrived.
+                if (!transferRunning_) {
+                    logic_.OnCommand(id);
+                }
+            });
         }
     }
+    // One line whatever the text: some status texts end with a line feed of their own.
+    ui_->statusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    ui_->statusLine->setFixedHeight(ui_->statusLine->fontMetrics().height());
+    ui_->statusLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Room for the widest summary there can be, so no configuration ever resizes the window.
     CompactImage widest;
     widest.fill(0xFF);
@@ -174,11 +185,27 @@ std::optional<std::string> EditorWindowDialog::AskSaveFileName() {
 }
 
 void EditorWindowDialog::ShowMessage(const std::string& text, MessageIcon icon) {
-    QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    msg::kAppName, ToQt(text), QMessageBox::Ok, this);
-    box.exec();
+    ShowMessageBox(this, text, icon);
+}
+
+std::optional<ConnectChoice> EditorWindowDialog::AskConnection(const ConnectChoice& opening) {
+    return AskConnectChoice(this, opening);
+}
+
+int EditorWindowDialog::RunTransaction(const std::string& title,
+                                       const std::function<int(UserHost&)>& transaction) {
+    transferRunning_ = true;
+    const int result = RunTransactionOnWorker(this, *this, ToQt(title), transaction);
+    transferRunning_ = false;
+    return result;
 }
 
 void EditorWindowDialog::accept() {}
+
+void EditorWindowDialog::reject() {
+    if (!transferRunning_) {
+        QDialog::reject();
+    }
+}
 
 }  // namespace tessera::gui

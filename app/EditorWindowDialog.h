@@ -41,10 +41,15 @@ class EditorWindowDialog : public QDialog, public EditorView {
     std::optional<std::string> AskOpenFileName(const std::string& title) override;
     std::optional<std::string> AskSaveFileName() override;
     void ShowMessage(const std::string& text, MessageIcon icon) override;
+    std::optional<ConnectChoice> AskConnection(const ConnectChoice& opening) override;
+    int RunTransaction(const std::string& title,
+                       const std::function<int(UserHost&)>& transaction) override;
 
   public slots:
     // Enter (the dialog's OK) never ends the program; Exit, Escape and closing the window do.
     void accept() override;
+    // Refused while a transfer runs: the link must end and the images settle first.
+    void reject() override;
 
   private:
     template <typename T>
@@ -53,6 +58,7 @@ class EditorWindowDialog : public QDialog, public EditorView {
     std::unique_ptr<Ui::EditorWindowDialog> ui_;
     std::map<int, QWidget*> controls_;
     EditorWindow logic_;
+    bool transferRunning_ = false;
 };
 
 }  // namespace tessera::gui

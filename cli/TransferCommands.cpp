@@ -35,8 +35,7 @@ bool ValidChoice(const TransferOptions& o) {
             return true;
         }
     }
-    std::cerr << "tessera-cli: --baud must be 57600, 28800, 14400 or 9600 (got " << o.baud
-              << ")\n";
+    std::cerr << "tessera-cli: --baud must be 57600, 28800, 14400 or 9600 (got " << o.baud << ")\n";
     return false;
 }
 
@@ -65,10 +64,7 @@ void Download(const TransferOptions& o, Outcome& outcome) {
         return;
     }
     // The same second check the window makes, on the image the marker selects.
-    const Layout layout = LayoutOf(images.compact);
-    const bool intact = layout == Layout::Extended ? ChecksumMatches(images.extended, layout)
-                                                   : ChecksumMatches(images.compact, layout);
-    if (!intact) {
+    if (!SelectedImageIntact(images.compact, images.extended)) {
         std::cerr << msg::kChecksumIncorrect << '\n';
         outcome.exitCode = kExitFailure;
         return;

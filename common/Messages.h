@@ -94,4 +94,20 @@ inline constexpr const char* kStatusUploadDone = "Status: Upload is complete.";
 inline constexpr const char* kUploadCorrupt = "Configuration File is corrupt! Upload failed.";
 inline constexpr const char* kStatusCommError = "Status: Comm error.";
 
+// Connect dialog: the COM port list, the speeds, and which device the chosen entry opens
+inline constexpr const char* kConnectCaption = "Connect to Video Processor";
+inline constexpr const char* kComPortLabel = "COM Port";
+inline constexpr const char* kComPortEntryPrefix = "COM ";
+inline constexpr const char* kBaudRateGroup = "Baud Rate";
+inline constexpr const char* kPortDeviceFormat = "Opens %s";
+inline constexpr const char* kPortThroughAliasFormat = "through the alias %s";
+inline constexpr const char* kPortAliasUnreadableFormat = "The alias %s cannot be read";
+inline constexpr const char* kPortNoDevice = "No device present for this port";
+inline constexpr const char* kPortNoDeviceHintFormat = "Plug in an adapter, or make the alias %s";
+
+// The progress display of a transfer
+inline constexpr const char* kProgressBlocksFormat = "%v of %m blocks";  // %v done, %m in all
+inline constexpr const char* kProgressKeepConnected =
+    "Keep the processor on and connected until the transfer ends.";
+
 }  // namespace tessera::msg

@@ -38,4 +38,10 @@ std::span<const std::uint8_t> ImageToSave(const CompactImage& compact,
     return compact;
 }
 
+bool SelectedImageIntact(const CompactImage& compact, const ExtendedImage& extended) {
+    const Layout layout = LayoutOf(compact);
+    return layout == Layout::Extended ? ChecksumMatches(extended, layout)
+                                      : ChecksumMatches(compact, layout);
+}
+
 }  // namespace tessera

@@ -36,4 +36,8 @@ JudgedFile JudgeConfigurationFile(std::span<const std::uint8_t> fileBytes);
 std::span<const std::uint8_t> ImageToSave(const CompactImage& compact,
                                           const ExtendedImage& extended);
 
+// The second look after a download: the image the marker selects matches its stored checksum,
+// byte 0 taken as its low nibble.
+bool SelectedImageIntact(const CompactImage& compact, const ExtendedImage& extended);
+
 }  // namespace tessera

@@ -12,12 +12,14 @@ struct FaultName {
     const char* help;
 };
 
-constexpr std::array<FaultName, 10> kFaultNames = {{
+constexpr std::array<FaultName, 11> kFaultNames = {{
     {"silent", false, "never answers anything"},
     {"no-config", false, "holds no saved configuration: download requests get no data"},
     {"stop-after", true, "answers the first k download requests, then sends nothing"},
     {"trickle", true, "sends download data in pieces of k bytes, 50 ms apart"},
     {"corrupt", false, "the image it sends has one wrong byte (checksum mismatch)"},
+    {"byte0-high", false,
+     "sends byte 0 of its image with bits 4-7 set and a checksum summed over the whole byte"},
     {"no-final-ok", false, "does not answer \"Ok\" after a complete upload"},
     {"old-firmware", false, "reports firmware revision 122104"},
     {"unknown-model", false, "reports model code 4"},
@@ -64,6 +66,8 @@ std::string ApplyFault(std::string_view option, Faults& faults) {
         }
         if (name == "corrupt")
             faults.corruptImage = true;
+        if (name == "byte0-high")
+            faults.highNibble = true;
         if (name == "no-final-ok")
             faults.noFinalOk = true;
         if (name == "old-firmware")

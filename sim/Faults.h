@@ -13,6 +13,7 @@ struct Faults {
     std::optional<int> stopAfterBlocks;    // answers the first k download requests only
     std::optional<int> trickleBytes;       // sends download data in pieces of k bytes, with gaps
     bool corruptImage = false;             // one byte of the image it sends is wrong
+    bool highNibble = false;               // image sent with byte 0's bits 4-7 set, sum to match
     bool noFinalOk = false;                // no "Ok" after a complete upload
     bool oldFirmware = false;              // reports revision 122104
     bool unknownModel = false;             // reports model code 4

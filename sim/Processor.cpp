@@ -3,7 +3,9 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <utility>
 
+#include "common/Bytes.h"
 #include "device/Protocol.h"
 #include "image/Layout.h"
 #include "image/SampleImage.h"
@@ -20,6 +22,10 @@ constexpr std::array<int, 10> kSupportedBauds = {1200,  2400,  4800,  9600,  144
 constexpr std::size_t kAccessDigits = 4;
 constexpr std::size_t kSpeedDigits = 6;
 constexpr std::size_t kLengthDigits = 6;
+// The checksum word sits this far from the end of either layout, before two tail bytes.
+constexpr std::size_t kChecksumFromEnd = 4;
+// What the byte0-high fault adds to byte 0 (and so to the whole-byte sum).
+constexpr std::uint8_t kHighNibbleFault = 0x10;
 
 std::vector<std::uint8_t> SampleFor(int modelCode) {
     if (modelCode == proto::kExtendedModelCode) {
@@ -257,6 +263,25 @@ void Processor::SendOk() {
     SendText(config_.faults.okWithLineEnd ? std::string(proto::kOk) + "\r\n" : proto::kOk);
 }
 
+// Byte 0 with bits 4-7 set and the stored word raised to match, as a sum over the whole byte.
+void Processor::MarkByteZeroHigh(std::vector<std::uint8_t>& block, std::size_t start) const {
+    if (image_.size() < kChecksumFromEnd) {
+        return;
+    }
+    const std::size_t sumAt = image_.size() - kChecksumFromEnd;
+    const auto sum = static_cast<std::uint16_t>(readU16le(image_, sumAt) + kHighNibbleFault);
+    const std::pair<std::size_t, std::uint8_t> changes[] = {
+        {0, static_cast<std::uint8_t>(image_[0] | kHighNibbleFault)},
+        {sumAt, static_cast<std::uint8_t>(sum & 0xFFu)},
+        {sumAt + 1, static_cast<std::uint8_t>(sum >> 8)},
+    };
+    for (const auto& [at, value] : changes) {
+        if (at >= start && at < start + block.size()) {
+            block[at - start] = value;
+        }
+    }
+}
+
 void Processor::AnswerDownloadRequest() {
     const Faults& faults = config_.faults;
     if (faults.noSavedConfig) {
@@ -272,6 +297,9 @@ void Processor::AnswerDownloadRequest() {
     const std::size_t corruptAt = image_.size() / 2;
     if (faults.corruptImage && corruptAt >= start && corruptAt < start + count) {
         block[corruptAt - start] ^= 0x5A;
+    }
+    if (faults.highNibble) {
+        MarkByteZeroHigh(block, start);
     }
     downloadPosition_ = start + count;
     ++downloadBlocks_;

@@ -71,6 +71,7 @@ class Processor {
     void Send(Transmission transmission);
     void SendOk();
     void AnswerDownloadRequest();
+    void MarkByteZeroHigh(std::vector<std::uint8_t>& block, std::size_t start) const;
     void FinishUploadBlock();
     void Note(std::string text) { notes_.push_back(std::move(text)); }
 

@@ -2,9 +2,11 @@
 // What the editor window's logic asks of the screen. The Qt window implements it; the unit tests
 // implement it with a recording fake.
 
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "app/logic/ConnectChoice.h"
 #include "app/logic/ControlIds.h"
 #include "common/UserHost.h"
 
@@ -35,6 +37,13 @@ class EditorView : public UserHost {
     // existing file.
     virtual std::optional<std::string> AskOpenFileName(const std::string& title) = 0;
     virtual std::optional<std::string> AskSaveFileName() = 0;
+
+    // The connect dialog, opened at `opening`; nothing when the user cancels.
+    virtual std::optional<ConnectChoice> AskConnection(const ConnectChoice& opening) = 0;
+    // Runs a device transaction to its end and returns its result; no other command can start
+    // meanwhile. The transaction reaches the user only through the host it is given.
+    virtual int RunTransaction(const std::string& title,
+                               const std::function<int(UserHost&)>& transaction) = 0;
 
     void SetStatus(const std::string& text) final { SetItemText(ctl::kStatusLine, text); }
 };

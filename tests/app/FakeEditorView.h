@@ -54,7 +54,10 @@ class FakeEditorView : public EditorView {
     void ShowWindowIcon() override { ++iconShown; }
     void ShowAbout() override { ++aboutShown; }
     void EndModalRun() override { ++modalRunsEnded; }
-    void BeginWaitCursor() override { ++waitDepth; }
+    void BeginWaitCursor() override {
+        ++waitDepth;
+        ++waitCursorsShown;
+    }
     void EndWaitCursor() override { --waitDepth; }
     std::optional<std::string> AskOpenFileName(const std::string& title) override {
         openTitles.push_back(title);
@@ -64,6 +67,21 @@ class FakeEditorView : public EditorView {
     void ShowMessage(const std::string& text, MessageIcon icon) override {
         messages.push_back({text, icon});
         events.push_back("message " + text);
+    }
+    std::optional<ConnectChoice> AskConnection(const ConnectChoice& opening) override {
+        connectOpenings.push_back(opening);
+        if (connectAnswers.empty()) {
+            return std::nullopt;
+        }
+        const auto answer = connectAnswers.front();
+        connectAnswers.pop_front();
+        return answer;
+    }
+    // Runs the transaction right here, as the one thread of a unit test.
+    int RunTransaction(const std::string& title,
+                       const std::function<int(UserHost&)>& transaction) override {
+        transactions.push_back({title, waitDepth});
+        return transaction(*this);
     }
 
     const ControlState& operator[](int id) const { return controls.at(id); }
@@ -76,6 +94,14 @@ class FakeEditorView : public EditorView {
     // Each dialog takes the next answer; nothing queued means the user cancelled.
     std::deque<std::optional<std::string>> openAnswers;
     std::deque<std::optional<std::string>> saveAnswers;
+    // Each connect dialog takes the next answer; nothing queued means the user cancelled.
+    std::deque<std::optional<ConnectChoice>> connectAnswers;
+    std::vector<ConnectChoice> connectOpenings;  // what each connect dialog opened at
+    struct TransactionRun {
+        std::string title;
+        int waitDepth = 0;  // wait cursors shown while it ran
+    };
+    std::vector<TransactionRun> transactions;
     int dialogsShown = 0;
     std::vector<std::string> openTitles;  // of every open dialog shown
     std::string aboutEntry;
@@ -83,6 +109,7 @@ class FakeEditorView : public EditorView {
     int aboutShown = 0;
     int modalRunsEnded = 0;
     int waitDepth = 0;
+    int waitCursorsShown = 0;
     int focused = 0;
 
   private:

@@ -5,6 +5,7 @@
 
 #include "image/Checksum.h"
 #include "image/ConfigFile.h"
+#include "image/SampleImage.h"
 #include "tests/image/ImagePatterns.h"
 
 namespace tessera {
@@ -111,6 +112,32 @@ TEST(ImageToSave, TheCompactImagesMarkerChoosesTheImage) {
         const auto chosen = ImageToSave(c, e);
         EXPECT_EQ(chosen.data(), extended ? e.data() : c.data()) << int{byte0};
         EXPECT_EQ(chosen.size(), extended ? 11772u : 10376u);
+    }
+}
+
+TEST(SelectedImageIntact, LooksOnlyAtTheImageTheMarkerSelects) {
+    struct Case {
+        std::uint8_t highNibble;  // of compact byte 0; the marker is 0x40
+        bool compactBroken;
+        bool extendedBroken;
+        bool intact;
+    };
+    const Case cases[] = {
+        {0x00, false, true, true},  {0x00, true, false, false}, {0x40, true, false, true},
+        {0x40, false, true, false}, {0x10, false, true, true},  {0x00, false, false, true},
+    };
+    for (const Case& c : cases) {
+        CompactImage compact = MakeSampleCompactImage(7);
+        ExtendedImage extended = MakeSampleExtendedImage(7);
+        // The checksum takes byte 0 as its low nibble, so the high nibble keeps it valid.
+        compact[0] = static_cast<std::uint8_t>((compact[0] & 0x0F) | c.highNibble);
+        if (c.compactBroken) {
+            compact[300] = static_cast<std::uint8_t>(compact[300] ^ 0x01);
+        }
+        if (c.extendedBroken) {
+            extended[300] = static_cast<std::uint8_t>(extended[300] ^ 0x01);
+        }
+        EXPECT_EQ(SelectedImageIntact(compact, extended), c.intact) << int{c.highNibble};
     }
 }
 

@@ -8,13 +8,13 @@ namespace {
 TEST(Faults, NamesAndCountsSetTheirFault) {
     Faults faults;
     for (const char* name :
-         {"silent", "no-config", "stop-after=4", "trickle=8", "corrupt", "no-final-ok",
-          "old-firmware", "unknown-model", "ok-crlf", "unplug=0"}) {
+         {"silent", "no-config", "stop-after=4", "trickle=8", "corrupt", "byte0-high",
+          "no-final-ok", "old-firmware", "unknown-model", "ok-crlf", "unplug=0"}) {
         EXPECT_EQ(ApplyFault(name, faults), "") << name;
     }
     EXPECT_TRUE(faults.neverAnswer && faults.noSavedConfig && faults.corruptImage &&
-                faults.noFinalOk && faults.oldFirmware && faults.unknownModel &&
-                faults.okWithLineEnd);
+                faults.highNibble && faults.noFinalOk && faults.oldFirmware &&
+                faults.unknownModel && faults.okWithLineEnd);
     EXPECT_EQ(faults.stopAfterBlocks, 4);
     EXPECT_EQ(faults.trickleBytes, 8);
     EXPECT_EQ(faults.hangUpAfterBlocks, 0);

@@ -1,0 +1,127 @@
+#include "app/ConnectDialog.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QDir>
+#include <QFontMetrics>
+#include <QLayout>
+#include <QShowEvent>
+
+#include "common/Messages.h"
+#include "device/PortNames.h"
+#include "device/Protocol.h"
+#include "platform/PortDiscovery.h"
+#include "ui_ConnectDialog.h"
+
+namespace tessera::gui {
+namespace {
+
+QString Fill(const char* format, const std::string& value) {
+    return QString::fromUtf8(format).replace("%s", QString::fromStdString(value));
+}
+
+// Paths under the home folder as the user writes them.
+std::string Tilde(const std::string& path) {
+    const std::string home = QDir::homePath().toStdString();
+    if (!home.empty() && home != "/" && path.rfind(home + "/", 0) == 0) {
+        return "~" + path.substr(home.size());
+    }
+    return path;
+}
+
+QStringList DescribeMapping(const PortMapping& mapping) {
+    switch (mapping.source) {
+        case PortSource::Alias:
+            if (mapping.description.empty()) {
+                return {Fill(msg::kPortAliasUnreadableFormat, Tilde(mapping.path))};
+            }
+            return {Fill(msg::kPortDeviceFormat, mapping.description),
+                    Fill(msg::kPortThroughAliasFormat, Tilde(mapping.path))};
+        case PortSource::Device:
+            return {Fill(msg::kPortDeviceFormat, mapping.path),
+                    QString::fromStdString(mapping.description)};
+        case PortSource::None:
+            break;
+    }
+    const std::string alias = PortAliasFolder() + "/COM" + std::to_string(mapping.number);
+    return {msg::kPortNoDevice, Fill(msg::kPortNoDeviceHintFormat, Tilde(alias))};
+}
+
+}  // namespace
+
+ConnectDialog::ConnectDialog(QWidget* parent) : QDialog(parent), ui_(new Ui::ConnectDialog) {
+    ui_->setupUi(this);
+    setWindowTitle(msg::kConnectCaption);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    ui_->portLabel->setText(msg::kComPortLabel);
+    ui_->baudGroup->setTitle(msg::kBaudRateGroup);
+    // Added in order and never sorted, so entry i is COM i + 1.
+    for (int number = 1; number <= kListedComPorts; ++number) {
+        ui_->portList->addItem(msg::kComPortEntryPrefix + QString::number(number));
+    }
+    QAbstractButton* const radios[] = {ui_->baud57600, ui_->baud28800, ui_->baud14400,
+                                       ui_->baud9600};
+    for (std::size_t i = 0; i < protocol::kOfferedBauds.size(); ++i) {
+        radios[i]->setText(QString::number(protocol::kOfferedBauds[i]));
+        ui_->baudRates->setId(radios[i], static_cast<int>(i));
+    }
+    // Two lines whatever they say, so choosing another entry never resizes the dialog.
+    ui_->portDevice->setFixedHeight(2 * ui_->portDevice->fontMetrics().lineSpacing());
+    connect(ui_->portList, &QComboBox::currentIndexChanged, this, [this] { ShowPortDevice(); });
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+ConnectDialog::~ConnectDialog() = default;
+
+void ConnectDialog::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        if (QAbstractButton* radio = ui_->baudRates->button(baudIndex)) {
+            radio->setChecked(true);
+        }
+        ui_->portList->setCurrentIndex(portIndex);
+        ShowPortDevice();
+        ui_->portList->setFocus(Qt::OtherFocusReason);
+    }
+    QDialog::showEvent(event);
+}
+
+void ConnectDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    FitPortDevice();
+}
+
+void ConnectDialog::accept() {
+    baudIndex = ui_->baudRates->checkedId();
+    portIndex = ui_->portList->currentIndex();
+    QDialog::accept();
+}
+
+void ConnectDialog::ShowPortDevice() {
+    // Listed afresh each time, so an adapter plugged in while the dialog is open shows up.
+    portDevice_ = DescribeMapping(MapComPort(ui_->portList->currentIndex() + 1, ListSerialPorts()));
+    FitPortDevice();
+}
+
+void ConnectDialog::FitPortDevice() {
+    const QFontMetrics metrics = ui_->portDevice->fontMetrics();
+    const int width = ui_->portDevice->width();
+    QStringList fitted;
+    for (const QString& line : portDevice_) {
+        fitted << metrics.elidedText(line, Qt::ElideMiddle, width);
+    }
+    ui_->portDevice->setText(fitted.join('\n'));
+    ui_->portDevice->setToolTip(portDevice_.join('\n'));
+}
+
+std::optional<ConnectChoice> AskConnectChoice(QWidget* parent, const ConnectChoice& opening) {
+    ConnectDialog dialog(parent);
+    dialog.portIndex = opening.portIndex;
+    dialog.baudIndex = opening.baudIndex;
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return ConnectChoice{dialog.portIndex, dialog.baudIndex};
+}
+
+}  // namespace tessera::gui

@@ -1,0 +1,47 @@
+#pragma once
+// Dialog 130: the COM port and the speed of a download or an upload, asked before every transfer.
+
+#include <QDialog>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "app/logic/ConnectChoice.h"
+
+namespace Ui {
+class ConnectDialog;
+}
+
+namespace tessera::gui {
+
+class ConnectDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit ConnectDialog(QWidget* parent = nullptr);
+    ~ConnectDialog() override;
+
+    int baudIndex = -1;  // checked radio button: 0 57600, 1 28800, 2 14400, 3 9600
+    int portIndex = -1;  // selected entry: 0 "COM 1" .. 15 "COM 16"
+
+  public slots:
+    // Takes the choices out of the controls, then closes with OK.
+    void accept() override;
+
+  protected:
+    // Puts the members' choices into the controls each time the dialog opens.
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    // The line under the list: which device the selected entry opens, or that there is none.
+    void ShowPortDevice();
+    void FitPortDevice();
+
+    std::unique_ptr<Ui::ConnectDialog> ui_;
+    QStringList portDevice_;  // the line's full text, before it is fitted to the dialog
+};
+
+// Opens the dialog at `opening`; the user's choice after OK, nothing after Cancel.
+std::optional<ConnectChoice> AskConnectChoice(QWidget* parent, const ConnectChoice& opening);
+
+}  // namespace tessera::gui

@@ -1,0 +1,64 @@
+#include "app/TransferProgressDialog.h"
+
+#include <QLayout>
+#include <algorithm>
+
+#include "common/Messages.h"
+#include "ui_TransferProgress.h"
+
+namespace tessera::gui {
+namespace {
+
+// Wide enough for the longest status text a transfer writes, so no text resizes the display.
+int StatusWidth(const QFontMetrics& metrics) {
+    int width = 0;
+    for (const char* text : {msg::kStatusDownloadStart, msg::kStatusUploadStart,
+                             msg::kStatusConnectFailed, msg::kStatusConnecting}) {
+        width = std::max(width, metrics.horizontalAdvance(QString::fromUtf8(text)));
+    }
+    return width + metrics.averageCharWidth() * 2;
+}
+
+}  // namespace
+
+TransferProgressDialog::TransferProgressDialog(QWidget* parent, const QString& title)
+    : QDialog(parent), ui_(new Ui::TransferProgressDialog) {
+    ui_->setupUi(this);
+    setWindowTitle(title);
+    // No close button: the transfer cannot be stopped halfway without harm to the unit.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    ui_->statusText->setMinimumWidth(StatusWidth(ui_->statusText->fontMetrics()));
+    ui_->keepConnected->setText(msg::kProgressKeepConnected);
+    ui_->blocks->setFormat(msg::kProgressBlocksFormat);
+    ui_->blocks->setRange(0, 0);  // busy until the first block moves
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+TransferProgressDialog::~TransferProgressDialog() = default;
+
+void TransferProgressDialog::ShowStatus(const std::string& text) {
+    QString line = QString::fromStdString(text).trimmed();
+    line.replace('\n', ' ');
+    ui_->statusText->setText(line);
+}
+
+void TransferProgressDialog::ShowBlocks(int done, int total) {
+    if (total <= 0) {
+        return;
+    }
+    ui_->blocks->setRange(0, total);
+    ui_->blocks->setValue(std::clamp(done, 0, total));
+}
+
+void TransferProgressDialog::Finish() {
+    finished_ = true;
+    accept();
+}
+
+void TransferProgressDialog::reject() {
+    if (finished_) {
+        QDialog::reject();
+    }
+}
+
+}  // namespace tessera::gui

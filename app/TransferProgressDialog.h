@@ -1,0 +1,37 @@
+#pragma once
+// The modal display of a running transfer: the current status text and blocks done of blocks in
+// all. It cannot be closed until the transfer has ended.
+
+#include <QDialog>
+#include <memory>
+#include <string>
+
+namespace Ui {
+class TransferProgressDialog;
+}
+
+namespace tessera::gui {
+
+class TransferProgressDialog : public QDialog {
+    Q_OBJECT
+  public:
+    TransferProgressDialog(QWidget* parent, const QString& title);
+    ~TransferProgressDialog() override;
+
+    // The status line's text, on one line.
+    void ShowStatus(const std::string& text);
+    void ShowBlocks(int done, int total);
+    // The transfer has ended: the display closes and may be closed.
+    void Finish();
+    bool Finished() const { return finished_; }
+
+  public slots:
+    // Escape and closing the window are refused while the transfer runs.
+    void reject() override;
+
+  private:
+    std::unique_ptr<Ui::TransferProgressDialog> ui_;
+    bool finished_ = false;
+};
+
+}  // namespace tessera::gui

@@ -1,0 +1,20 @@
+#pragma once
+// Runs a device transaction on a worker thread behind the modal progress display, so the window
+// keeps painting. Every host call of the worker is carried out on the GUI thread, and the worker
+// waits for it: a message box holds the transaction until it is dismissed.
+
+#include <QString>
+#include <functional>
+
+#include "common/UserHost.h"
+
+class QWidget;
+
+namespace tessera::gui {
+
+// `window` owns the progress display and the message boxes; `windowHost` gets the status texts.
+// Returns the transaction's result once the worker has ended.
+int RunTransactionOnWorker(QWidget* window, UserHost& windowHost, const QString& title,
+                           const std::function<int(UserHost&)>& transaction);
+
+}  // namespace tessera::gui

@@ -1,0 +1,11 @@
+#pragma once
+// The line of a real transfer: the machine's serial ports and real time.
+
+#include "app/logic/TransferCommands.h"
+
+namespace tessera {
+
+// COMn as the port-alias folder and the devices present map it, looked up at each open.
+TransferLineFactory SerialPortLines();
+
+}  // namespace tessera

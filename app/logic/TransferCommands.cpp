@@ -1,0 +1,75 @@
+#include "app/logic/TransferCommands.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/logic/ConnectChoice.h"
+#include "app/logic/EditorWindow.h"
+#include "common/Messages.h"
+#include "device/DeviceTransaction.h"
+#include "image/ConfigFile.h"
+
+namespace tessera {
+namespace {
+
+// The connect dialog, then one transaction with the wait cursor shown for it alone. Nothing when
+// the user cancels: no line is made and no port is opened.
+std::optional<int> AskAndTransact(EditorWindow& window, const TransferLineFactory& makeLine,
+                                  int direction, const char* title) {
+    EditorView& view = window.view();
+    const std::optional<ConnectChoice> choice = view.AskConnection(kConnectDialogOpening);
+    if (!choice || !IsOfferedChoice(*choice)) {
+        return std::nullopt;
+    }
+    const std::string portName = PortNameOf(*choice);
+    const int baudRate = BaudRateOf(*choice);
+    const std::unique_ptr<TransferLine> line = makeLine();
+    if (!line) {
+        view.ShowMessage(msg::kInternalError, MessageIcon::Stop);
+        return -1;
+    }
+    WaitCursor cursor(view);
+    return view.RunTransaction(title, [&](UserHost& host) {
+        const TransactionContext context{line->Backend(), line->LineClock(), host,
+                                         window.compactImage, window.extendedImage};
+        return DeviceTransaction(context, portName, baudRate, direction);
+    });
+}
+
+}  // namespace
+
+void DownloadConfiguration(EditorWindow& window, const TransferLineFactory& makeLine) {
+    const std::optional<int> result =
+        AskAndTransact(window, makeLine, kDirectionDownload, msg::kDownloadLabel);
+    if (!result) {
+        return;
+    }
+    if (*result != 0) {
+        // A failed download wrote nothing: the images keep what they held before.
+        window.ClearLoadedState();
+        return;
+    }
+    if (!SelectedImageIntact(window.compactImage, window.extendedImage)) {
+        window.view().ShowMessage(msg::kChecksumIncorrect, MessageIcon::Stop);
+        window.ClearLoadedState();
+        return;
+    }
+    window.SetLoadedState();
+}
+
+void UploadConfiguration(EditorWindow& window, const TransferLineFactory& makeLine) {
+    // The transaction reports every outcome itself; the window's state stays as it was.
+    AskAndTransact(window, makeLine, kDirectionUpload, msg::kUploadLabel);
+}
+
+void AddTransferCommands(EditorCommands& commands, TransferLineFactory makeLine) {
+    commands.downloadConfiguration = [makeLine](EditorWindow& window) {
+        DownloadConfiguration(window, makeLine);
+    };
+    commands.uploadConfiguration = [makeLine = std::move(makeLine)](EditorWindow& window) {
+        UploadConfiguration(window, makeLine);
+    };
+}
+
+}  // namespace tessera

@@ -1,0 +1,353 @@
+// Download and Upload through the window's logic, over a simulated processor in virtual time.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakeEditorView.h"
+#include "app/logic/EditorWindow.h"
+#include "app/logic/TransferCommands.h"
+#include "common/Messages.h"
+#include "image/Checksum.h"
+#include "image/ConfigFile.h"
+#include "image/SampleImage.h"
+#include "sim/Faults.h"
+#include "tests/sim/LineFixture.h"
+#include "transfer/UploadPreparation.h"
+
+namespace tessera::test {
+namespace {
+
+using tessera::testing::Line;
+
+sim::ProcessorConfig Processor(int modelCode, const std::vector<const char*>& faults = {}) {
+    sim::ProcessorConfig config;
+    config.modelCode = modelCode;
+    for (const char* fault : faults) {
+        EXPECT_EQ(sim::ApplyFault(fault, config.faults), "") << fault;
+    }
+    return config;
+}
+
+// Lends a transaction the test's line, so the processor can be looked at afterwards.
+class BorrowedLine final : public TransferLine {
+  public:
+    explicit BorrowedLine(Line& line) : line_(line) {}
+    SerialBackend& Backend() override { return line_.backend; }
+    Clock& LineClock() override { return line_.clock; }
+
+  private:
+    Line& line_;
+};
+
+// The window with a processor on `portName`, its buttons wired to the transfer commands.
+struct Bench {
+    explicit Bench(sim::ProcessorConfig config = Processor(3), std::string portName = "COM1")
+        : line(std::move(config), std::move(portName)), window(view, Commands()) {
+        window.OnInitDialog();
+    }
+
+    EditorCommands Commands() {
+        EditorCommands commands;
+        AddTransferCommands(commands, [this] {
+            ++linesMade;
+            return std::make_unique<BorrowedLine>(line);
+        });
+        return commands;
+    }
+
+    // A configuration loaded from a file, then an import that enabled its controls.
+    void LoadAndImport(Layout layout = Layout::Compact) {
+        window.compactImage = MakeSampleCompactImage(5);
+        window.extendedImage = MakeSampleExtendedImage(5);
+        if (layout == Layout::Extended) {
+            window.compactImage[0] = static_cast<std::uint8_t>(window.compactImage[0] | 0x40);
+            window.extendedImage[0] = static_cast<std::uint8_t>(window.extendedImage[0] | 0x40);
+        }
+        window.SetLoadedState();
+        view.SetItemText(ctl::kLocalSummary, "Local Output Info:\nfrom the file");
+        view.SetItemText(ctl::kImportedSummary, "Imported Output Info:\nfrom an import");
+        view.EnableControl(ctl::kImportExecute, true);
+        view.EnableControl(ctl::kCopyCheckBox[2], true);
+        view.SetCheck(ctl::kCopyCheckBox[2], true);
+        view.EnableControl(ctl::kDestinationField[2], true);
+        view.SetItemText(ctl::kDestinationField[2], "6");
+        window.destinationOutput[2] = 6;
+        window.importImage[77] = 0x42;
+    }
+
+    struct Snapshot {
+        std::map<int, ControlState> controls;
+        CompactImage compact;
+        ExtendedImage extended;
+        CompactImage import;
+        std::array<std::uint32_t, ctl::kImportOutputs> destinations;
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot Take() const {
+        return {view.controls, window.compactImage, window.extendedImage, window.importImage,
+                window.destinationOutput};
+    }
+
+    FakeEditorView view;
+    Line line;
+    int linesMade = 0;
+    EditorWindow window;
+};
+
+std::vector<int> TwentyControls() {
+    std::vector<int> ids = {ctl::kImport, ctl::kSave, ctl::kUpload, ctl::kImportExecute};
+    ids.insert(ids.end(), ctl::kCopyCheckBox.begin(), ctl::kCopyCheckBox.end());
+    ids.insert(ids.end(), ctl::kDestinationField.begin(), ctl::kDestinationField.end());
+    return ids;
+}
+
+// Every control as before except the status line, whose text is `status`.
+void ExpectOnlyStatusChanged(const Bench::Snapshot& before, const Bench& bench,
+                             const std::string& status) {
+    auto expected = before;
+    expected.controls[ctl::kStatusLine].text = status;
+    EXPECT_EQ(bench.Take(), expected);
+}
+
+std::vector<int> OpenedBauds(const sim::SimBackend& backend) {
+    std::vector<int> bauds;
+    for (const sim::LineEvent& event : backend.Events()) {
+        if (event.kind == sim::LineEvent::Kind::Open) {
+            bauds.push_back(event.baud);
+        }
+    }
+    return bauds;
+}
+
+TEST(TransferCommands, CancelInTheConnectDialogDoesNothingAndOpensNoPort) {
+    Bench bench;
+    bench.LoadAndImport();
+    const auto before = bench.Take();
+    bench.window.OnCommand(ctl::kDownload);
+    bench.window.OnCommand(ctl::kUpload);
+    EXPECT_EQ(bench.view.connectOpenings.size(), 2u);
+    EXPECT_EQ(bench.Take(), before);
+    EXPECT_TRUE(bench.view.messages.empty());
+    EXPECT_EQ(bench.linesMade, 0);
+    EXPECT_TRUE(bench.line.backend.Events().empty());
+    EXPECT_TRUE(bench.view.transactions.empty());
+    EXPECT_EQ(bench.view.waitCursorsShown, 0);
+}
+
+TEST(TransferCommands, ALineThatCannotBeMadeIsAnInternalErrorAndAFailedDownload) {
+    FakeEditorView view;
+    EditorCommands commands;
+    AddTransferCommands(commands, [] { return std::unique_ptr<TransferLine>(); });
+    EditorWindow window(view, commands);
+    window.OnInitDialog();
+    window.SetLoadedState();
+    for (const int button : {ctl::kUpload, ctl::kDownload}) {
+        view.connectAnswers.push_back(kConnectDialogOpening);
+        window.OnCommand(button);
+    }
+    EXPECT_EQ(view.messages, (std::vector<Message>{{msg::kInternalError, MessageIcon::Stop},
+                                                   {msg::kInternalError, MessageIcon::Stop}}));
+    EXPECT_TRUE(view.transactions.empty());
+    EXPECT_FALSE(view[ctl::kSave].enabled) << "the download failed";
+}
+
+TEST(TransferCommands, TheChosenEntryAndButtonGiveThePortNameAndSpeed) {
+    struct Case {
+        ConnectChoice choice;
+        std::string portName;
+        int baud;
+        std::string speedCommand;
+    };
+    const Case cases[] = {
+        {{3, 3}, "COM4", 9600, "B009600"},
+        {{15, 0}, "COM16", 57600, "B057600"},
+        {{11, 2}, "COM12", 14400, "B014400"},
+        {{0, 1}, "COM1", 28800, "B028800"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.portName);
+        // The processor answers only on the port the name must reach.
+        Bench bench(Processor(1), c.portName);
+        bench.view.connectAnswers.push_back(c.choice);
+        bench.window.OnCommand(ctl::kDownload);
+        EXPECT_EQ(bench.view[ctl::kStatusLine].text, msg::kStatusLoaded);
+        EXPECT_EQ(OpenedBauds(bench.line.backend), (std::vector<int>{9600, c.baud}));
+        EXPECT_NE(bench.line.backend.WrittenText().find(c.speedCommand), std::string::npos);
+        ASSERT_EQ(bench.view.transactions.size(), 1u);
+        EXPECT_EQ(bench.view.transactions[0].title, msg::kDownloadLabel);
+        EXPECT_EQ(bench.view.transactions[0].waitDepth, 1) << "wait cursor during the transaction";
+        EXPECT_EQ(bench.view.waitDepth, 0) << "and only then";
+
+        // Whatever was chosen before, the next dialog opens at COM 1 and 28800 again.
+        bench.window.OnCommand(ctl::kUpload);
+        EXPECT_EQ(bench.view.connectOpenings,
+                  (std::vector<ConnectChoice>{kConnectDialogOpening, kConnectDialogOpening}));
+        EXPECT_EQ(bench.linesMade, 1);
+    }
+}
+
+TEST(TransferCommands, ADownloadReplacesBothImagesAndSetsTheLoadedStateButNotTheSummaries) {
+    struct Case {
+        int model;
+        std::string name;
+        Layout layout;
+    };
+    for (const Case& c : {Case{1, "Birch", Layout::Compact}, Case{3, "Damson", Layout::Extended}}) {
+        SCOPED_TRACE(c.name);
+        Bench bench(Processor(c.model));
+        bench.LoadAndImport(c.layout == Layout::Compact ? Layout::Extended : Layout::Compact);
+        const auto before = bench.Take();
+        bench.view.connectAnswers.push_back(ConnectChoice{0, 0});
+        bench.window.OnCommand(ctl::kDownload);
+
+        EXPECT_EQ(
+            bench.view.messages,
+            (std::vector<Message>{{"Downloading configuration from " + c.name + " is complete.",
+                                   MessageIcon::None}}));
+        // What Save would write is the processor's image, the marker set for the extended one.
+        std::vector<std::uint8_t> expected = bench.line.processor.Image();
+        if (c.layout == Layout::Extended) {
+            expected[0] = static_cast<std::uint8_t>(expected[0] | 0x40);
+        }
+        const auto saved = ImageToSave(bench.window.compactImage, bench.window.extendedImage);
+        EXPECT_TRUE(std::equal(saved.begin(), saved.end(), expected.begin(), expected.end()));
+        EXPECT_TRUE(ChecksumMatches(bench.window.compactImage, Layout::Compact));
+        EXPECT_TRUE(ChecksumMatches(bench.window.extendedImage, Layout::Extended));
+
+        // SetLoadedState and nothing else: summaries, import controls and import image stay.
+        auto shown = before;
+        shown.controls[ctl::kStatusLine].text = msg::kStatusLoaded;
+        shown.compact = bench.window.compactImage;
+        shown.extended = bench.window.extendedImage;
+        EXPECT_EQ(bench.Take(), shown);
+    }
+}
+
+TEST(TransferCommands, AFailedDownloadClearsTheLoadedStateAndKeepsTheImages) {
+    struct Case {
+        const char* what;
+        sim::ProcessorConfig processor;
+        ConnectChoice choice;
+        std::string status;
+        Message message;
+    };
+    const std::string failed =
+        "Failed to download configuration from Damson. There may not be a saved configuration "
+        "on Damson.";
+    const Case cases[] = {
+        {"no saved configuration",
+         Processor(3, {"no-config"}),
+         {0, 0},
+         msg::kStatusDownloadFailed,
+         {failed, MessageIcon::None}},
+        {"damaged image",
+         Processor(3, {"corrupt"}),
+         {0, 0},
+         msg::kStatusDownloadFailed,
+         {failed, MessageIcon::None}},
+        {"old firmware",
+         Processor(3, {"old-firmware"}),
+         {0, 1},
+         "Status: Damson SW Rev:122104 Serial:16\n",
+         {msg::kFirmwareTooOld, MessageIcon::Stop}},
+        {"nothing on COM2",
+         Processor(3),
+         {1, 1},
+         msg::kStatusConnecting,
+         {std::string(msg::kConnectFailed) + "\n\nCOM2: No such file or directory",
+          MessageIcon::Stop}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench bench(c.processor);
+        bench.LoadAndImport();
+        const auto before = bench.Take();
+        bench.view.connectAnswers.push_back(c.choice);
+        bench.window.OnCommand(ctl::kDownload);
+
+        EXPECT_EQ(bench.view.messages, std::vector<Message>{c.message});
+        EXPECT_EQ(bench.view[ctl::kStatusLine].text, c.status);
+        for (const int id : TwentyControls()) {
+            EXPECT_FALSE(bench.view[id].enabled) << id;
+        }
+        auto expected = before;
+        expected.controls = bench.view.controls;
+        EXPECT_EQ(bench.Take(), expected) << "images, import image and destinations kept";
+        EXPECT_EQ(bench.view[ctl::kLocalSummary], before.controls.at(ctl::kLocalSummary));
+        EXPECT_EQ(bench.view[ctl::kCopyCheckBox[2]].checked, true);
+        EXPECT_EQ(bench.view[ctl::kDestinationField[2]].text, "6");
+    }
+}
+
+TEST(TransferCommands, ADownloadThatFailsTheSecondCheckStopsAndClearsTheLoadedState) {
+    // Byte 0 arrives with bits 4-7 set and a sum over the whole byte: the transfer's own check
+    // passes, the check of the image in memory (byte 0 as its low nibble) does not.
+    Bench bench(Processor(0, {"byte0-high"}));
+    bench.LoadAndImport();
+    bench.view.connectAnswers.push_back(ConnectChoice{0, 0});
+    bench.window.OnCommand(ctl::kDownload);
+
+    EXPECT_EQ(bench.view.messages,
+              (std::vector<Message>{
+                  {"Downloading configuration from Alder is complete.", MessageIcon::None},
+                  {msg::kChecksumIncorrect, MessageIcon::Stop}}));
+    EXPECT_EQ(bench.view[ctl::kStatusLine].text, msg::kStatusDownloadDone);
+    for (const int id : TwentyControls()) {
+        EXPECT_FALSE(bench.view[id].enabled) << id;
+    }
+    EXPECT_EQ(bench.window.compactImage[0], bench.line.processor.Image()[0] | 0x10);
+    EXPECT_EQ(bench.view[ctl::kLocalSummary].text, "Local Output Info:\nfrom the file");
+}
+
+TEST(TransferCommands, AnUploadLeavesTheWindowAsItWas) {
+    struct Case {
+        const char* what;
+        sim::ProcessorConfig processor;
+        Layout loaded;
+        std::string status;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"Alder", Processor(0), Layout::Compact, msg::kStatusUploadDone, true},
+        {"Alder, file from a Damson", Processor(0), Layout::Extended, msg::kStatusUploadDone, true},
+        {"Damson", Processor(3), Layout::Extended, msg::kStatusUploadDone, true},
+        {"Birch unplugged", Processor(1, {"unplug=3"}), Layout::Compact, msg::kStatusUploadFailed,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench bench(c.processor);
+        bench.LoadAndImport(c.loaded);
+        const auto before = bench.Take();
+        bench.view.connectAnswers.push_back(ConnectChoice{0, 0});
+        bench.window.OnCommand(ctl::kUpload);
+
+        ExpectOnlyStatusChanged(before, bench, c.status);
+        ASSERT_EQ(bench.view.transactions.size(), 1u);
+        EXPECT_EQ(bench.view.transactions[0].title, msg::kUploadLabel);
+        EXPECT_EQ(bench.line.processor.LastUpload().has_value(), c.stored);
+        if (!c.stored) {
+            continue;
+        }
+        // The processor gets the image for its model, without the marker.
+        std::vector<std::uint8_t> expected;
+        if (bench.line.processor.ImageSize() == kExtendedSize) {
+            expected.assign(before.extended.begin(), before.extended.end());
+        } else {
+            CompactImage prepared = before.compact;
+            AdjustCompactForModel(prepared, 0);
+            UpdateChecksum(prepared, Layout::Compact);
+            expected.assign(prepared.begin(), prepared.end());
+        }
+        expected[0] = static_cast<std::uint8_t>(expected[0] & 0x0F);
+        EXPECT_EQ(*bench.line.processor.LastUpload(), expected);
+        EXPECT_EQ(bench.line.processor.ShutDowns(), 1);
+    }
+}
+
+}  // namespace
+}  // namespace tessera::test

@@ -1,0 +1,423 @@
+// Download and Upload from the real window, offscreen, against tessera-sim on a pseudo-terminal:
+// the real connect dialog, the worker thread, the progress display and the message boxes.
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#include "ModalAnswers.h"
+#include "TestFiles.h"
+#include "app/ConnectDialog.h"
+#include "app/EditorWindowDialog.h"
+#include "app/TransferProgressDialog.h"
+#include "common/Messages.h"
+#include "image/Checksum.h"
+#include "transfer/UploadPreparation.h"
+
+namespace tessera::test {
+namespace {
+
+// tessera-sim serving COM1 in the test's own alias folder, stopped by its own process id.
+class Simulator {
+  public:
+    Simulator(const QString& portsFolder, const QStringList& options) {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(TESSERA_SIM_BINARY,
+                       QStringList{"--ports-dir", portsFolder, "--com", "1"} + options);
+        QElapsedTimer waited;
+        waited.start();
+        while (!output_.contains("ready\n") && waited.elapsed() < 10000 &&
+               process_.state() != QProcess::NotRunning) {
+            process_.waitForReadyRead(100);
+            output_ += process_.readAllStandardOutput();
+        }
+    }
+    ~Simulator() { Stop(); }
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    bool Ready() const { return output_.contains("ready\n"); }
+
+    // SIGTERM, after which it writes what it was uploaded and removes its alias.
+    void Stop() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            process_.waitForFinished(10000);
+        }
+    }
+
+  private:
+    QProcess process_;
+    QByteArray output_;
+};
+
+struct SeenMessage {
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    // The progress display beneath the box: its status text and blocks.
+    QString progressStatus;
+    int blocksDone = -1;
+    int blocksTotal = -1;
+};
+
+std::function<void(QMessageBox*)> Note(SeenMessage& seen) {
+    return [&seen](QMessageBox* box) {
+        seen.text = box->text();
+        seen.icon = box->icon();
+        if (auto* progress = qobject_cast<gui::TransferProgressDialog*>(box->parentWidget())) {
+            seen.progressStatus = progress->findChild<QLabel*>("statusText")->text();
+            const auto* blocks = progress->findChild<QProgressBar*>("blocks");
+            seen.blocksDone = blocks->value();
+            seen.blocksTotal = blocks->maximum();
+        }
+        box->button(QMessageBox::Ok)->click();
+    };
+}
+
+// Picks the port entry and the speed as a user would, then presses OK.
+std::function<void(gui::ConnectDialog*)> Connect(int portIndex, const char* baud) {
+    return [portIndex, baud](gui::ConnectDialog* dialog) {
+        dialog->findChild<QComboBox*>("portList")->setCurrentIndex(portIndex);
+        dialog->findChild<QRadioButton*>(QString("baud") + baud)->click();
+        dialog->findChild<QPushButton*>("okButton")->click();
+    };
+}
+
+std::function<void(QFileDialog*)> Choose(const std::string& path) {
+    return [path](QFileDialog* dialog) {
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(path));
+        static_cast<QDialog*>(dialog)->accept();
+    };
+}
+
+// CPU time of the calling thread: what it spent working, not waiting to be woken.
+qint64 ThreadCpuUs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<qint64>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+// How long the GUI thread went without serving a 10 ms timer while a progress display was up (or,
+// with `always`, at any time), and the most work it did between two ticks. A gap with no work in
+// it is the machine waking the thread late, not the window being busy.
+class StallMeter : public QObject {
+  public:
+    explicit StallMeter(bool always = false) : always_(always) {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(10);
+        connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+        timer_.start();
+        since_.start();
+        cpuUs_ = ThreadCpuUs();
+    }
+    QString Report() const {
+        return QString("longest gap %1 ms, most GUI thread work between two ticks %2 ms")
+            .arg(longestGap_)
+            .arg(static_cast<double>(longestWorkUs_) / 1000.0, 0, 'f', 1);
+    }
+
+  private:
+    static bool TransferShown() {
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal != nullptr &&
+               (qobject_cast<gui::TransferProgressDialog*>(modal) != nullptr ||
+                qobject_cast<gui::TransferProgressDialog*>(modal->parentWidget()) != nullptr);
+    }
+    void Tick() {
+        const qint64 gap = since_.restart();
+        const qint64 cpu = ThreadCpuUs();
+        const bool counting = always_ || TransferShown();
+        if (counting && wasCounting_) {
+            longestGap_ = std::max(longestGap_, gap);
+            longestWorkUs_ = std::max(longestWorkUs_, cpu - cpuUs_);
+        }
+        cpuUs_ = cpu;
+        wasCounting_ = counting;
+    }
+    bool always_;
+    QTimer timer_;
+    QElapsedTimer since_;
+    qint64 cpuUs_ = 0;
+    qint64 longestGap_ = 0;
+    qint64 longestWorkUs_ = 0;
+    bool wasCounting_ = false;
+};
+
+}  // namespace
+
+class TransferQtTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir configHome_;
+    std::unique_ptr<TempDir> dir_;
+    std::unique_ptr<gui::EditorWindowDialog> window_;
+
+    QString PortsFolder() const { return configHome_.filePath("tessera/ports"); }
+    QWidget* Control(int id) { return window_->Control(id); }
+    QString Text(int id) { return qobject_cast<QLabel*>(Control(id))->text(); }
+
+    void ClickAnswering(int id, ModalAnswers& answers) {
+        QTest::mouseClick(qobject_cast<QPushButton*>(Control(id)), Qt::LeftButton);
+        QVERIFY2(answers.Failures().isEmpty(), qPrintable(answers.Failures().join(", ")));
+        QVERIFY(answers.AllAnswered());
+    }
+
+    void LoadFile(const std::string& path) {
+        ModalAnswers answers;
+        answers.Then<QFileDialog>(Choose(path));
+        ClickAnswering(ctl::kLoad, answers);
+        QCOMPARE(Text(ctl::kStatusLine), msg::kStatusLoaded);
+    }
+
+    struct Shown {
+        QString status, imported, local;
+        std::map<int, bool> enabled;
+        CompactImage compact;
+        ExtendedImage extended;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown WhatIsShown() {
+        Shown shown{Text(ctl::kStatusLine),        Text(ctl::kImportedSummary),
+                    Text(ctl::kLocalSummary),      {},
+                    window_->logic().compactImage, window_->logic().extendedImage};
+        std::vector<int> ids = {ctl::kLoad,   ctl::kSave, ctl::kDownload,     ctl::kUpload,
+                                ctl::kImport, ctl::kExit, ctl::kImportExecute};
+        ids.insert(ids.end(), ctl::kCopyCheckBox.begin(), ctl::kCopyCheckBox.end());
+        ids.insert(ids.end(), ctl::kDestinationField.begin(), ctl::kDestinationField.end());
+        for (const int id : ids) {
+            shown.enabled[id] = Control(id)->isEnabled();
+        }
+        return shown;
+    }
+
+    // Tries to close, escape and start another command while the transfer runs; all refused.
+    std::function<void(gui::TransferProgressDialog*)> TryToInterrupt(bool& refused) {
+        return [this, &refused](gui::TransferProgressDialog* progress) {
+            QTest::keyClick(progress, Qt::Key_Escape);
+            progress->close();
+            window_->close();
+            qobject_cast<QPushButton*>(Control(ctl::kExit))->click();
+            qobject_cast<QPushButton*>(Control(ctl::kLoad))->click();
+            refused = progress->isVisible() && window_->isVisible() &&
+                      QApplication::activeModalWidget() == progress;
+        };
+    }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(configHome_.isValid());
+        // The port mapping looks here, so the user's own aliases are never touched.
+        qputenv("XDG_CONFIG_HOME", configHome_.path().toUtf8());
+        QVERIFY(QDir().mkpath(PortsFolder()));
+        // The same measure with the GUI thread idle: what the machine's timers alone allow.
+        StallMeter idle(true);
+        QEventLoop wait;
+        QTimer::singleShot(3000, &wait, &QEventLoop::quit);
+        wait.exec();
+        qInfo("GUI thread idle for 3 s: %s", qPrintable(idle.Report()));
+    }
+
+    void init() {
+        dir_ = std::make_unique<TempDir>();
+        window_ = std::make_unique<gui::EditorWindowDialog>(BuiltInEditorCommands());
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    void cleanup() { window_.reset(); }
+
+    void theConnectDialogOpensAtCom1And28800AndCancelChangesNothing() {
+        const std::filesystem::path alias = PortsFolder().toStdString() + "/COM3";
+        std::filesystem::create_symlink("/dev/tessera-test-adapter", alias);
+        for (const int button : {ctl::kDownload, ctl::kUpload}) {
+            if (button == ctl::kUpload) {
+                LoadFile(dir_->Write("in.cvx", ConfigFileBytes({})));
+            }
+            const Shown before = WhatIsShown();
+            QStringList entries;
+            QString opened, aliasLine, noneLine;
+            ModalAnswers answers;
+            answers.Then<gui::ConnectDialog>([&](gui::ConnectDialog* dialog) {
+                auto* list = dialog->findChild<QComboBox*>("portList");
+                auto* device = dialog->findChild<QLabel*>("portDevice");
+                auto* baud = dialog->findChild<QRadioButton*>("baud28800")->group();
+                QCOMPARE(dialog->windowTitle(), "Connect to Video Processor");
+                QVERIFY(!list->isEditable());
+                for (int i = 0; i < list->count(); ++i) {
+                    entries << list->itemText(i);
+                }
+                opened = list->currentText() + " " + baud->checkedButton()->text();
+                QVERIFY(baud->exclusive());
+                QCOMPARE(baud->buttons().size(), 4);
+                // Choices made now must not be there the next time the dialog opens.
+                dialog->findChild<QRadioButton*>("baud9600")->click();
+                list->setCurrentIndex(2);
+                aliasLine = device->toolTip();
+                list->setCurrentIndex(15);
+                noneLine = device->toolTip();
+                QCOMPARE(list->itemText(2), "COM 3");
+                QCOMPARE(device->height(), 2 * device->fontMetrics().lineSpacing());
+                dialog->findChild<QPushButton*>("cancelButton")->click();
+            });
+            ClickAnswering(button, answers);
+            QStringList expected;
+            for (int n = 1; n <= 16; ++n) {
+                expected << QString("COM %1").arg(n);
+            }
+            QCOMPARE(entries, expected);
+            QCOMPARE(opened, "COM 1 28800");
+            QVERIFY2(aliasLine.contains("/dev/tessera-test-adapter") && aliasLine.contains("COM3"),
+                     qPrintable(aliasLine));
+            // No machine here has sixteen serial ports.
+            QVERIFY2(noneLine.startsWith("No device present for this port") &&
+                         noneLine.contains("COM16"),
+                     qPrintable(noneLine));
+            QVERIFY(WhatIsShown() == before);
+        }
+        std::filesystem::remove(alias);
+    }
+
+    void statusTextsWithALineFeedKeepTheStatusLineOnOneLine() {
+        window_->layout()->activate();
+        const QSize size = window_->size();
+        const int height = Control(ctl::kStatusLine)->height();
+        window_->SetStatus("Status: Damson SW Rev:122204 Serial:16\n");
+        window_->layout()->activate();
+        QCOMPARE(Text(ctl::kStatusLine), "Status: Damson SW Rev:122204 Serial:16\n");
+        QCOMPARE(Control(ctl::kStatusLine)->height(), height);
+        QCOMPARE(window_->size(), size);
+    }
+
+    void downloadsAndSavesWhatTheProcessorHolds_data() {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("extended");
+        QTest::newRow("Birch, compact image") << 1 << "Birch" << false;
+        QTest::newRow("Damson, extended image") << 3 << "Damson" << true;
+    }
+
+    void downloadsAndSavesWhatTheProcessorHolds() {
+        QFETCH(int, model);
+        QFETCH(QString, name);
+        QFETCH(bool, extended);
+        // A file as Save writes it: the extended one carries the layout marker in byte 0.
+        const Layout layout = extended ? Layout::Extended : Layout::Compact;
+        const auto bytes = ConfigFileBytes({layout, ImageSize(layout), true, extended, 9});
+        const std::string held = dir_->Write("held.cvx", bytes);
+        Simulator sim(PortsFolder(),
+                      {"--model", QString::number(model), "--image", QString::fromStdString(held)});
+        QVERIFY(sim.Ready());
+        const Shown before = WhatIsShown();
+
+        bool refused = false;
+        SeenMessage done;
+        StallMeter stalls;
+        ModalAnswers answers;
+        answers.Then<gui::ConnectDialog>(Connect(0, "57600"))
+            .Then<gui::TransferProgressDialog>(TryToInterrupt(refused))
+            .Then<QMessageBox>(Note(done));
+        ClickAnswering(ctl::kDownload, answers);
+        qInfo("GUI thread during the %s download: %s", qPrintable(name),
+              qPrintable(stalls.Report()));
+
+        QVERIFY(refused);
+        QCOMPARE(done.text, QString("Downloading configuration from %1 is complete.").arg(name));
+        QCOMPARE(done.icon, QMessageBox::NoIcon);
+        QCOMPARE(done.progressStatus,
+                 "Status: Start downloading configuration, this may take a while...");
+        QVERIFY(done.blocksTotal > 40);
+        QCOMPARE(done.blocksDone, done.blocksTotal);
+        QVERIFY(window_->findChild<gui::TransferProgressDialog*>() == nullptr);
+        QCOMPARE(Text(ctl::kStatusLine), msg::kStatusLoaded);
+        for (const int id : {ctl::kSave, ctl::kUpload, ctl::kImport}) {
+            QVERIFY(Control(id)->isEnabled());
+        }
+        QCOMPARE(Text(ctl::kLocalSummary), before.local);
+        QCOMPARE(Text(ctl::kImportedSummary), before.imported);
+
+        const std::string saved = dir_->PathOf("saved.cvx");
+        ModalAnswers save;
+        save.Then<QFileDialog>(Choose(saved));
+        ClickAnswering(ctl::kSave, save);
+        QCOMPARE(ReadBytes(saved), bytes);
+    }
+
+    void uploadsToAnAlderAndKeepsTheWindowsImage() {
+        LoadFile(dir_->Write("in.cvx",
+                             ConfigFileBytes({Layout::Compact, kCompactSize, true, false, 4})));
+        const std::string stored = dir_->PathOf("stored.cvx");
+        Simulator sim(PortsFolder(),
+                      {"--model", "0", "--store-upload", QString::fromStdString(stored)});
+        QVERIFY(sim.Ready());
+        const Shown before = WhatIsShown();
+
+        bool refused = false;
+        SeenMessage done;
+        StallMeter stalls;
+        ModalAnswers answers;
+        answers.Then<gui::ConnectDialog>(Connect(0, "57600"))
+            .Then<gui::TransferProgressDialog>(TryToInterrupt(refused))
+            .Then<QMessageBox>(Note(done));
+        ClickAnswering(ctl::kUpload, answers);
+        qInfo("GUI thread during the upload: %s", qPrintable(stalls.Report()));
+
+        QVERIFY(refused);
+        QCOMPARE(done.text, "Uploading configuration to Alder is complete.\nUnit being shutdown");
+        QCOMPARE(done.icon, QMessageBox::NoIcon);
+        QCOMPARE(done.blocksDone, done.blocksTotal);
+        Shown expected = before;
+        expected.status = msg::kStatusUploadDone;
+        QVERIFY(WhatIsShown() == expected);
+
+        // The unit stored the image prepared for its model, never the window's own.
+        sim.Stop();
+        CompactImage prepared = before.compact;
+        AdjustCompactForModel(prepared, protocol::kModelAlder);
+        UpdateChecksum(prepared, Layout::Compact);
+        QCOMPARE(ReadBytes(stored), std::vector<std::uint8_t>(prepared.begin(), prepared.end()));
+    }
+
+    void aProcessorThatNeverAnswersIsReportedAndTheImagesStay() {
+        LoadFile(dir_->Write("in.cvx", ConfigFileBytes({})));
+        Simulator sim(PortsFolder(), {"--fault", "silent"});
+        QVERIFY(sim.Ready());
+        const Shown before = WhatIsShown();
+
+        SeenMessage refusal;
+        ModalAnswers answers;
+        answers
+            .Then<gui::ConnectDialog>([](gui::ConnectDialog* dialog) {
+                dialog->findChild<QPushButton*>("okButton")->click();
+            })
+            .Then<QMessageBox>(Note(refusal));
+        ClickAnswering(ctl::kDownload, answers);
+
+        QCOMPARE(refusal.icon, QMessageBox::Critical);
+        QCOMPARE(refusal.text, msg::kConnectFailed);
+        Shown expected = before;
+        expected.status = msg::kStatusConnecting;
+        for (const int id : {ctl::kSave, ctl::kUpload, ctl::kImport, ctl::kImportExecute}) {
+            expected.enabled[id] = false;
+        }
+        QVERIFY(WhatIsShown() == expected);
+    }
+};
+
+}  // namespace tessera::test
+
+QTEST_MAIN(tessera::test::TransferQtTest)
+#include "TransferQtTest.moc"
