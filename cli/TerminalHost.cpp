@@ -14,7 +14,9 @@ inline constexpr int kBarWidth = 40;
 
 TerminalHost::TerminalHost() : terminal_(::isatty(STDERR_FILENO) == 1) {}
 
-TerminalHost::~TerminalHost() { ClearProgress(); }
+TerminalHost::~TerminalHost() {
+    ClearProgress();
+}
 
 void TerminalHost::ClearProgress() {
     if (progressShown_) {
@@ -33,9 +35,13 @@ void TerminalHost::Print(const std::string& text) {
     std::cerr << std::flush;
 }
 
-void TerminalHost::SetStatus(const std::string& text) { Print(text); }
+void TerminalHost::SetStatus(const std::string& text) {
+    Print(text);
+}
 
-void TerminalHost::ShowMessage(const std::string& text, MessageIcon /*icon*/) { Print(text); }
+void TerminalHost::ShowMessage(const std::string& text, MessageIcon /*icon*/) {
+    Print(text);
+}
 
 void TerminalHost::ShowProgress(int done, int total) {
     if (!terminal_ || total <= 0) {

@@ -7,7 +7,7 @@
 namespace tessera::cli {
 
 class TerminalHost final : public UserHost {
-public:
+  public:
     TerminalHost();
     ~TerminalHost() override;
 
@@ -15,7 +15,7 @@ public:
     void ShowMessage(const std::string& text, MessageIcon icon) override;
     void ShowProgress(int done, int total) override;
 
-private:
+  private:
     void Print(const std::string& text);
     void ClearProgress();
 

@@ -11,7 +11,7 @@ enum class MessageIcon {
 };
 
 class UserHost {
-public:
+  public:
     virtual ~UserHost() = default;
 
     // Replaces the whole text of the status line.

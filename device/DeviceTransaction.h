@@ -25,7 +25,7 @@ struct TransactionContext {
 };
 
 // 0 when the transfer succeeded, -1 on every failure.
-int DeviceTransaction(const TransactionContext& context, const std::string& portName,
-                      int baudRate, int direction);
+int DeviceTransaction(const TransactionContext& context, const std::string& portName, int baudRate,
+                      int direction);
 
 }  // namespace tessera

@@ -22,7 +22,7 @@ TEST(Faults, NamesAndCountsSetTheirFault) {
 
 TEST(Faults, BadSpecsAreRefusedWithAReason) {
     for (const char* option : {"loud", "silent=2", "stop-after", "stop-after=", "stop-after=-1",
-                             "stop-after=2x", "trickle=0", "unplug=99999999999"}) {
+                               "stop-after=2x", "trickle=0", "unplug=99999999999"}) {
         Faults faults;
         EXPECT_NE(ApplyFault(option, faults), "") << option;
     }
