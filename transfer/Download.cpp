@@ -23,13 +23,7 @@ bool ReceiveImage(SerialPort& port, std::span<std::uint8_t> buffer, UserHost& ho
     DrainInput(port);
     while (missing > 0) {
         const std::size_t n = NextBlockLength(missing);
-        SendCommand(port, protocol::BlockLengthCommand(n));
-        if (firstRequest) {
-            SendCommand(port, std::string(1, protocol::kDownloadFirst));
-            firstRequest = false;
-        }
-        SendCommand(port, std::string(1, protocol::kDownloadNext));
-        clock.Sleep(protocol::kBlockRequestPause);
+        SendBlockRequest(port, n, firstRequest, protocol::kDownloadFirst, protocol::kDownloadNext);
         int idle = 0;
         while (idle < protocol::kMaxEmptyReads) {
             const int k = port.Read(buffer.subspan(position, n));

@@ -23,13 +23,7 @@ int SendImage(SerialPort& port, std::span<const std::uint8_t> image, UserHost& h
     DrainInput(port);
     while (missing > 0) {
         const std::size_t n = NextBlockLength(missing);
-        SendCommand(port, protocol::BlockLengthCommand(n));
-        if (firstRequest) {
-            SendCommand(port, std::string(1, protocol::kUploadFirst));
-            firstRequest = false;
-        }
-        SendCommand(port, std::string(1, protocol::kUploadNext));
-        clock.Sleep(protocol::kBlockRequestPause);
+        SendBlockRequest(port, n, firstRequest, protocol::kUploadFirst, protocol::kUploadNext);
         const int written = port.Write(image.subspan(position, n));
         if (written != static_cast<int>(n)) {
             host.SetStatus(msg::kStatusCommError);
