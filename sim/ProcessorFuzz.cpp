@@ -1,4 +1,5 @@
-// libFuzzer target: any bytes at any times must leave the simulated processor sound.
+// libFuzzer target: any bytes at any times must leave the simulated processor sound, its transmit
+// buffer within its size.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,8 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::chrono::milliseconds{data[i] >> 7 ? 200 : 1};  // sometimes long enough to time out
         processor.Receive(data[i], now);
         processor.Tick(now);
-        processor.TakeOutput();
+        processor.Uart().TakeDue(now);  // the line carries the bytes away as their time comes
         processor.TakeNotes();
+        if (processor.Uart().Queued() > kTransmitBufferBytes) {
+            __builtin_trap();
+        }
     }
     if (processor.LastUpload() && processor.LastUpload()->size() != processor.ImageSize()) {
         __builtin_trap();

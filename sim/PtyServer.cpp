@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
@@ -33,6 +35,9 @@ std::string Reason() {
 }  // namespace
 
 PtyServer::~PtyServer() {
+    if (clientWatch_ >= 0) {
+        ::close(clientWatch_);
+    }
     if (deviceHold_ >= 0) {
         ::close(deviceHold_);
     }
@@ -54,6 +59,13 @@ std::string PtyServer::Open() {
     deviceHold_ = ::open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (deviceHold_ < 0) {
         return devicePath_ + ": " + Reason();
+    }
+    // Our hold keeps the pty alive, and with it a client's exclusive-use flag after the client
+    // has gone; watching the opens and closes tells when to clear it.
+    clientWatch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (clientWatch_ < 0 ||
+        ::inotify_add_watch(clientWatch_, devicePath_.c_str(), IN_OPEN | IN_CLOSE) < 0) {
+        return "cannot watch " + devicePath_ + " for its users: " + Reason();
     }
     return {};
 }
@@ -103,8 +115,30 @@ void PtyServer::NoteProcessor(Clock::Duration now) {
     for (const std::string& note : processor_.TakeNotes()) {
         trace_.Note(now, note);
     }
-    for (const Transmission& transmission : processor_.TakeOutput()) {
-        transmitter_.Push(transmission, now);
+}
+
+void PtyServer::WatchClients(Clock::Duration now) {
+    alignas(inotify_event) std::array<char, 4096> buffer{};
+    for (;;) {
+        const ssize_t got = ::read(clientWatch_, buffer.data(), buffer.size());
+        if (got <= 0) {
+            return;
+        }
+        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+            inotify_event event{};
+            std::memcpy(&event, buffer.data() + at, sizeof event);
+            at += sizeof event + event.len;
+            if ((event.mask & IN_OPEN) != 0) {
+                ++clients_;
+                trace_.Note(now, "the editor opened the port");
+            }
+            if ((event.mask & IN_CLOSE) != 0 && clients_ > 0 && --clients_ == 0) {
+                // A client killed before it could clear the flag would leave the port refused
+                // to everyone but root until we stop.
+                ::ioctl(deviceHold_, TIOCNXCL);
+                trace_.Note(now, "the editor closed the port");
+            }
+        }
     }
 }
 
@@ -153,8 +187,10 @@ void PtyServer::HangUp(Clock::Duration now) {
     RemoveAlias();  // first, so an editor that sees the hang-up finds no port
     ::close(deviceHold_);
     ::close(master_);
+    ::close(clientWatch_);
     deviceHold_ = -1;
     master_ = -1;
+    clientWatch_ = -1;
 }
 
 int PtyServer::Run(int signalFd) {
@@ -178,9 +214,11 @@ int PtyServer::Run(int signalFd) {
             timeout.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
             timeout.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
         }
-        std::array<pollfd, 2> watched{{{signalFd, POLLIN, 0}, {master_, POLLIN, 0}}};
-        const nfds_t count = master_ >= 0 ? 2 : 1;
-        const int ready = ::ppoll(watched.data(), count, wake ? &timeout : nullptr, nullptr);
+        // A closed descriptor (-1) is left out by ppoll.
+        std::array<pollfd, 3> watched{
+            {{signalFd, POLLIN, 0}, {master_, POLLIN, 0}, {clientWatch_, POLLIN, 0}}};
+        const int ready =
+            ::ppoll(watched.data(), watched.size(), wake ? &timeout : nullptr, nullptr);
         if (ready < 0 && errno != EINTR) {
             trace_.Note(clock_.Now(), "poll failed: " + Reason());
             return 1;
@@ -191,6 +229,9 @@ int PtyServer::Run(int signalFd) {
         }
         if (master_ >= 0 && (watched[1].revents & POLLIN) != 0) {
             TakeInput();
+        }
+        if (clientWatch_ >= 0 && (watched[2].revents & POLLIN) != 0) {
+            WatchClients(clock_.Now());
         }
         now = clock_.Now();
         processor_.Tick(now);

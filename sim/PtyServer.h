@@ -14,7 +14,7 @@ namespace tessera::sim {
 class PtyServer {
   public:
     PtyServer(Processor& processor, Clock& clock, Trace& trace)
-        : processor_(processor), clock_(clock), trace_(trace) {}
+        : processor_(processor), clock_(clock), trace_(trace), transmitter_(processor.Uart()) {}
     ~PtyServer();
     PtyServer(const PtyServer&) = delete;
     PtyServer& operator=(const PtyServer&) = delete;
@@ -36,14 +36,17 @@ class PtyServer {
     void SendDue(Clock::Duration now);
     void HangUp(Clock::Duration now);
     void NoteProcessor(Clock::Duration now);
+    void WatchClients(Clock::Duration now);
     EndSettings EditorEnd() const;  // as the editor last set its side of the pty
 
     Processor& processor_;
     Clock& clock_;
     Trace& trace_;
-    Transmitter transmitter_;
+    Transmitter& transmitter_;  // the processor's own
     int master_ = -1;
-    int deviceHold_ = -1;  // our own open of the device side, so the master never sees a hang-up
+    int deviceHold_ = -1;   // our own open of the device side, so the master never sees a hang-up
+    int clientWatch_ = -1;  // inotify on the device side: every open and close by a client
+    int clients_ = 0;       // the device side's opens by others, less their closes
     std::string devicePath_;
     std::string aliasPath_;
     Clock::Duration lastWrite_{0};
