@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -27,6 +28,9 @@ constexpr Clock::Duration kSendGranularity = std::chrono::milliseconds{1};
 // The pty hands written bytes on to the device side a little later; a hang-up must not overtake
 // them, as bytes that reached a real UART stay there after the cable is pulled.
 constexpr Clock::Duration kHangUpSettle = std::chrono::milliseconds{20};
+// A closing client's lock goes a moment after the close is reported: look a few times.
+constexpr Clock::Duration kExclusiveRecheck = std::chrono::milliseconds{20};
+constexpr int kExclusiveChecks = 5;
 
 std::string Reason() {
     return std::strerror(errno);
@@ -35,8 +39,8 @@ std::string Reason() {
 }  // namespace
 
 PtyServer::~PtyServer() {
-    if (clientWatch_ >= 0) {
-        ::close(clientWatch_);
+    if (closeWatch_ >= 0) {
+        ::close(closeWatch_);
     }
     if (deviceHold_ >= 0) {
         ::close(deviceHold_);
@@ -60,11 +64,10 @@ std::string PtyServer::Open() {
     if (deviceHold_ < 0) {
         return devicePath_ + ": " + Reason();
     }
-    // Our hold keeps the pty alive, and with it a client's exclusive-use flag after the client
-    // has gone; watching the opens and closes tells when to clear it.
-    clientWatch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (clientWatch_ < 0 ||
-        ::inotify_add_watch(clientWatch_, devicePath_.c_str(), IN_OPEN | IN_CLOSE) < 0) {
+    // Our hold keeps the pty alive, and with it the exclusive-use flag of a client that died
+    // before it could clear it; each close is a moment to look for that.
+    closeWatch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (closeWatch_ < 0 || ::inotify_add_watch(closeWatch_, devicePath_.c_str(), IN_CLOSE) < 0) {
         return "cannot watch " + devicePath_ + " for its users: " + Reason();
     }
     return {};
@@ -117,28 +120,31 @@ void PtyServer::NoteProcessor(Clock::Duration now) {
     }
 }
 
-void PtyServer::WatchClients(Clock::Duration now) {
-    alignas(inotify_event) std::array<char, 4096> buffer{};
-    for (;;) {
-        const ssize_t got = ::read(clientWatch_, buffer.data(), buffer.size());
-        if (got <= 0) {
-            return;
-        }
-        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
-            inotify_event event{};
-            std::memcpy(&event, buffer.data() + at, sizeof event);
-            at += sizeof event + event.len;
-            if ((event.mask & IN_OPEN) != 0) {
-                ++clients_;
-                trace_.Note(now, "the editor opened the port");
-            }
-            if ((event.mask & IN_CLOSE) != 0 && clients_ > 0 && --clients_ == 0) {
-                // A client killed before it could clear the flag would leave the port refused
-                // to everyone but root until we stop.
-                ::ioctl(deviceHold_, TIOCNXCL);
-                trace_.Note(now, "the editor closed the port");
-            }
-        }
+void PtyServer::WatchCloses(Clock::Duration now) {
+    // Closes in a row may arrive as one event: what they say is only "look now".
+    alignas(inotify_event) std::array<char, 4096> events{};
+    while (::read(closeWatch_, events.data(), events.size()) > 0) {
+    }
+    exclusiveCheck_ = now;
+    exclusiveChecksLeft_ = kExclusiveChecks;
+}
+
+void PtyServer::ReleaseAbandonedPort(Clock::Duration now) {
+    exclusiveCheck_.reset();
+    int exclusive = 0;
+    if (::ioctl(deviceHold_, TIOCGEXCL, &exclusive) != 0 || exclusive == 0) {
+        return;
+    }
+    // An editor holds this lock as long as it has the port: free, it means nobody has it, and
+    // a flag still set would refuse every later user but root until we stop.
+    if (::flock(deviceHold_, LOCK_EX | LOCK_NB) == 0) {
+        ::ioctl(deviceHold_, TIOCNXCL);
+        ::flock(deviceHold_, LOCK_UN);
+        trace_.Note(now, "the port's last user left it exclusive: cleared");
+        return;
+    }
+    if (--exclusiveChecksLeft_ > 0) {
+        exclusiveCheck_ = now + kExclusiveRecheck;
     }
 }
 
@@ -187,10 +193,11 @@ void PtyServer::HangUp(Clock::Duration now) {
     RemoveAlias();  // first, so an editor that sees the hang-up finds no port
     ::close(deviceHold_);
     ::close(master_);
-    ::close(clientWatch_);
+    ::close(closeWatch_);
     deviceHold_ = -1;
     master_ = -1;
-    clientWatch_ = -1;
+    closeWatch_ = -1;
+    exclusiveCheck_.reset();
 }
 
 int PtyServer::Run(int signalFd) {
@@ -203,7 +210,7 @@ int PtyServer::Run(int signalFd) {
         const auto hangUpAt = master_ >= 0 && hangUp
                                   ? std::optional(std::max(*hangUp, lastWrite_) + kHangUpSettle)
                                   : std::nullopt;
-        for (const auto at : {processor_.NextTimer(), hangUpAt}) {
+        for (const auto at : {processor_.NextTimer(), hangUpAt, exclusiveCheck_}) {
             if (at && (!wake || *at < *wake)) {
                 wake = at;
             }
@@ -216,7 +223,7 @@ int PtyServer::Run(int signalFd) {
         }
         // A closed descriptor (-1) is left out by ppoll.
         std::array<pollfd, 3> watched{
-            {{signalFd, POLLIN, 0}, {master_, POLLIN, 0}, {clientWatch_, POLLIN, 0}}};
+            {{signalFd, POLLIN, 0}, {master_, POLLIN, 0}, {closeWatch_, POLLIN, 0}}};
         const int ready =
             ::ppoll(watched.data(), watched.size(), wake ? &timeout : nullptr, nullptr);
         if (ready < 0 && errno != EINTR) {
@@ -230,10 +237,13 @@ int PtyServer::Run(int signalFd) {
         if (master_ >= 0 && (watched[1].revents & POLLIN) != 0) {
             TakeInput();
         }
-        if (clientWatch_ >= 0 && (watched[2].revents & POLLIN) != 0) {
-            WatchClients(clock_.Now());
+        if (closeWatch_ >= 0 && (watched[2].revents & POLLIN) != 0) {
+            WatchCloses(clock_.Now());
         }
         now = clock_.Now();
+        if (exclusiveCheck_ && *exclusiveCheck_ <= now) {
+            ReleaseAbandonedPort(now);
+        }
         processor_.Tick(now);
         NoteProcessor(now);
         if (master_ >= 0) {

@@ -2,6 +2,7 @@
 // Serves a simulated processor on a pseudo-terminal in real time: the editor opens the pty's
 // device side as its serial port, and the processor's answers go out at the line rate in force.
 
+#include <optional>
 #include <string>
 
 #include "device/Clock.h"
@@ -36,7 +37,8 @@ class PtyServer {
     void SendDue(Clock::Duration now);
     void HangUp(Clock::Duration now);
     void NoteProcessor(Clock::Duration now);
-    void WatchClients(Clock::Duration now);
+    void WatchCloses(Clock::Duration now);
+    void ReleaseAbandonedPort(Clock::Duration now);
     EndSettings EditorEnd() const;  // as the editor last set its side of the pty
 
     Processor& processor_;
@@ -44,9 +46,10 @@ class PtyServer {
     Trace& trace_;
     Transmitter& transmitter_;  // the processor's own
     int master_ = -1;
-    int deviceHold_ = -1;   // our own open of the device side, so the master never sees a hang-up
-    int clientWatch_ = -1;  // inotify on the device side: every open and close by a client
-    int clients_ = 0;       // the device side's opens by others, less their closes
+    int deviceHold_ = -1;  // our own open of the device side, so the master never sees a hang-up
+    int closeWatch_ = -1;  // inotify on the device side: a client closed it
+    std::optional<Clock::Duration> exclusiveCheck_;  // when to look for an abandoned flag
+    int exclusiveChecksLeft_ = 0;
     std::string devicePath_;
     std::string aliasPath_;
     Clock::Duration lastWrite_{0};
