@@ -49,7 +49,9 @@ inline constexpr const char* kKindFifo = "a named pipe";
 inline constexpr const char* kKindCharacterDevice = "a character device";
 inline constexpr const char* kKindBlockDevice = "a block device";
 inline constexpr const char* kKindSocket = "a socket";
-inline constexpr const char* kKindUnknown = "of a kind that holds no configuration";
+inline constexpr const char* kKindUnknown = "a special file";
+inline constexpr const char* kKindRegularFile = "a regular file";
+inline constexpr const char* kKindFolder = "a folder";
 // Why a save could not make its new file beside the old one; the system's reason follows.
 inline constexpr const char* kFolderMissingFormat = "The folder %s does not exist";
 inline constexpr const char* kFolderRefusesFormat = "No new file can be made in the folder %s";
@@ -119,6 +121,9 @@ inline constexpr const char* kPortDeviceFormat = "Opens %s";
 inline constexpr const char* kPortThroughAliasFormat = "through the alias %s";
 inline constexpr const char* kPortAliasUnreadableFormat = "The alias %s cannot be read";
 inline constexpr const char* kPortNoDevice = "No device present for this port";
+// What a COMn alias is when it is no readable link to a device, after what it is instead.
+inline constexpr const char* kAliasNotALink = ", not a link to a device";
+inline constexpr const char* kAliasUnreadableLink = "a link that cannot be read";
 inline constexpr const char* kPortNoDeviceHintFormat = "Plug in an adapter, or make the alias %s";
 
 // The progress display of a transfer

@@ -90,24 +90,33 @@ void JudgeExistingFile(SaveTarget& target) {
 
 }  // namespace
 
+const char* KindOf(mode_t mode) {
+    switch (mode & S_IFMT) {
+        case S_IFREG:
+            return msg::kKindRegularFile;
+        case S_IFDIR:
+            return msg::kKindFolder;
+        case S_IFIFO:
+            return msg::kKindFifo;
+        case S_IFCHR:
+            return msg::kKindCharacterDevice;
+        case S_IFBLK:
+            return msg::kKindBlockDevice;
+        case S_IFSOCK:
+            return msg::kKindSocket;
+        default:
+            return msg::kKindUnknown;
+    }
+}
+
 std::string NotARegularFile(mode_t mode) {
     if (S_ISREG(mode)) {
         return {};
     }
     if (S_ISDIR(mode)) {
-        return Reason(EISDIR);
+        return Reason(EISDIR);  // as the system says it, for reads and saves alike
     }
-    const char* kind = msg::kKindUnknown;
-    if (S_ISFIFO(mode)) {
-        kind = msg::kKindFifo;
-    } else if (S_ISCHR(mode)) {
-        kind = msg::kKindCharacterDevice;
-    } else if (S_ISBLK(mode)) {
-        kind = msg::kKindBlockDevice;
-    } else if (S_ISSOCK(mode)) {
-        kind = msg::kKindSocket;
-    }
-    return std::string(msg::kNotAFile) + " (" + kind + ")";
+    return std::string(msg::kNotAFile) + " (" + KindOf(mode) + ")";
 }
 
 std::string FolderOf(const std::string& path) {

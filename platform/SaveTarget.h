@@ -7,6 +7,9 @@
 
 namespace tessera {
 
+// What a file of this mode is, in words: "a regular file", "a folder", "a named pipe", ...
+const char* KindOf(mode_t mode);
+
 // Why a path may not be read or written as a configuration file; empty for a regular file.
 std::string NotARegularFile(mode_t mode);
 

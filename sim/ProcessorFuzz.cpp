@@ -6,6 +6,13 @@
 
 #include "sim/Processor.h"
 
+// Every input builds a processor and its image afresh; ASan would keep 256 MB of that freed
+// memory to catch late uses. The last few inputs' worth is plenty for that, and keeps a long run
+// within about a hundred megabytes (run it with -rss_limit_mb=160 to hold it to that).
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=16";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tessera::sim;
     if (size < 2) {
