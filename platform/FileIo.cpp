@@ -135,13 +135,12 @@ FileWrite WriteFileAtomically(const std::string& path, std::span<const std::uint
     }
     if (error == 0) {
         file.Step(SaveStep::BytesWritten);
-        error = TemporaryFile::Interrupted() ? EINTR : file.PutInPlace(target.path, target.exists);
+        error = file.PutInPlace(target.path, target.exists);
     }
-    if (TemporaryFile::Interrupted()) {
-        return Refused(target, msg::kSaveInterrupted);
-    }
+    // Once the new file is in place the save has happened, whatever signal comes after.
     if (error != 0) {
-        return Refused(target, Reason(error));
+        return Refused(target,
+                       TemporaryFile::Interrupted() ? msg::kSaveInterrupted : Reason(error));
     }
     SyncFolder(target.folder);
     FileWrite result;

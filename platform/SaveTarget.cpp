@@ -176,7 +176,10 @@ SaveTarget ResolveSaveTarget(const std::string& path) {
             target.error = Reason(error);
             return target;
         }
-        current = destination[0] == '/' ? destination : FolderOf(current) + "/" + destination;
+        if (destination[0] != '/') {
+            destination.insert(0, FolderOf(current) + "/");
+        }
+        current = std::move(destination);
     }
     target.path = current;
     target.folder = FolderOf(current);

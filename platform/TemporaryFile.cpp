@@ -184,6 +184,9 @@ int TemporaryFile::NameBeside(const std::string& source) {
 }
 
 int TemporaryFile::PutInPlace(const std::string& target, bool replacing) {
+    if (Interrupted()) {
+        return EINTR;
+    }
     if (name_.empty()) {
         const std::string self = SelfPath(fd_);
         if (!replacing) {
