@@ -6,6 +6,16 @@
 #include "platform/FileIo.h"
 
 namespace tessera::cli {
+namespace {
+
+bool Complain(const std::string& path, const FileWrite& write) {
+    if (!write.ok) {
+        std::cerr << "tessera-cli: cannot write " << path << ": " << write.error << '\n';
+    }
+    return write.ok;
+}
+
+}  // namespace
 
 std::optional<LoadedFile> ReadAndJudge(const std::string& path) {
     const FileRead read = ReadFilePrefix(path, kFileReadLimit);
@@ -29,12 +39,11 @@ const char* RefusalMessage(LoadOutcome outcome) {
 }
 
 bool SaveFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-    const std::string error = WriteFileAtomically(path, bytes);
-    if (!error.empty()) {
-        std::cerr << "tessera-cli: cannot write " << path << ": " << error << '\n';
-        return false;
-    }
-    return true;
+    return Complain(path, WriteFileAtomically(path, bytes));
+}
+
+bool CanSave(const std::string& path) {
+    return Complain(path, CheckSaveTarget(path));
 }
 
 }  // namespace tessera::cli

@@ -23,4 +23,7 @@ const char* RefusalMessage(LoadOutcome outcome);
 // Writes `bytes` as Save does; prints the reason on stderr and returns false on failure.
 bool SaveFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
+// Whether SaveFile could write `path`, judged without writing it; prints the reason if not.
+bool CanSave(const std::string& path);
+
 }  // namespace tessera::cli

@@ -17,10 +17,11 @@ void Ports() {
         std::cout << std::left << std::setw(6) << ("COM" + std::to_string(number));
         switch (mapping.source) {
             case PortSource::Alias:
-                std::cout << mapping.path << " -> "
-                          << (mapping.description.empty() ? "(unreadable link)"
-                                                          : mapping.description)
-                          << '\n';
+                if (mapping.description.empty()) {
+                    std::cout << mapping.path << "  (" << AliasProblem(mapping.path) << ")\n";
+                } else {
+                    std::cout << mapping.path << " -> " << mapping.description << '\n';
+                }
                 break;
             case PortSource::Device:
                 std::cout << mapping.path << "  " << mapping.description << '\n';

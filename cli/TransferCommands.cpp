@@ -58,6 +58,11 @@ void Download(const TransferOptions& o, Outcome& outcome) {
         outcome.exitCode = kExitUsage;
         return;
     }
+    // Known before the transfer, a file that cannot be written costs the user no waiting.
+    if (!CanSave(o.file)) {
+        outcome.exitCode = kExitFailure;
+        return;
+    }
     Images images;
     if (Transact(images, o, kDirectionDownload) != 0) {
         outcome.exitCode = kExitFailure;

@@ -41,6 +41,24 @@ inline constexpr const char* kLoadNothingChanged = "The configuration in memory 
 inline constexpr const char* kCannotSave = "Cannot save the configuration to";
 inline constexpr const char* kSaveNothingWritten =
     "The file was left as it was. Choose another folder or name and try again.";
+inline constexpr const char* kSaveNoFileWritten =
+    "Nothing was written. Choose another folder or name and try again.";
+
+// What a path names when it is not a regular file, after kNotAFile: "Not a regular file (a ...)"
+inline constexpr const char* kKindFifo = "a named pipe";
+inline constexpr const char* kKindCharacterDevice = "a character device";
+inline constexpr const char* kKindBlockDevice = "a block device";
+inline constexpr const char* kKindSocket = "a socket";
+inline constexpr const char* kKindUnknown = "a special file";
+inline constexpr const char* kKindRegularFile = "a regular file";
+inline constexpr const char* kKindFolder = "a folder";
+// Why a save could not make its new file beside the old one; the system's reason follows.
+inline constexpr const char* kFolderMissingFormat = "The folder %s does not exist";
+inline constexpr const char* kFolderRefusesFormat = "No new file can be made in the folder %s";
+inline constexpr const char* kFolderHoldsNoFiles = "it holds only what the system provides";
+inline constexpr const char* kForeignLinkNotFollowed =
+    "a link that another user made in a shared folder is not followed";
+inline constexpr const char* kSaveInterrupted = "The save was interrupted";
 
 // Commands that a build may lack, named by their buttons
 inline constexpr const char* kDownloadLabel = "Download Configuration From Video Processor";
@@ -103,6 +121,9 @@ inline constexpr const char* kPortDeviceFormat = "Opens %s";
 inline constexpr const char* kPortThroughAliasFormat = "through the alias %s";
 inline constexpr const char* kPortAliasUnreadableFormat = "The alias %s cannot be read";
 inline constexpr const char* kPortNoDevice = "No device present for this port";
+// What a COMn alias is when it is no readable link to a device, after what it is instead.
+inline constexpr const char* kAliasNotALink = ", not a link to a device";
+inline constexpr const char* kAliasUnreadableLink = "a link that cannot be read";
 inline constexpr const char* kPortNoDeviceHintFormat = "Plug in an adapter, or make the alias %s";
 
 // The progress display of a transfer

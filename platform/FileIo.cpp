@@ -4,17 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
+
+#include "common/Messages.h"
+#include "platform/SaveTarget.h"
 
 namespace tessera {
 namespace {
 
-std::string Reason() {
-    return std::strerror(errno);
+std::string Reason(int error) {
+    return std::strerror(error);
 }
 
 class Fd {
@@ -28,72 +28,71 @@ class Fd {
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
 
   private:
     int fd_;
 };
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Saving through a symlink replaces the file it points to, not the link.
-std::string ResolvedTarget(const std::string& path) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) != nullptr) {
-        return resolved;
-    }
-    return path;
-}
-
-// Created like a plain create would (0666 less the umask), without mkstemp's fixed 0600.
-Fd CreateTemporaryBeside(const std::string& target, std::string& name) {
-    static std::atomic<unsigned> counter{0};
-    const std::string stem =
-        FolderOf(target) + "/.tessera-save-" + std::to_string(::getpid()) + "-";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = stem + std::to_string(counter.fetch_add(1));
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            return Fd(fd);
-        }
-    }
-    return Fd(-1);
-}
-
 // The rename is only durable once the folder itself reaches the disk.
-void SyncFolder(const std::string& target) {
-    Fd folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0) {
-        ::fsync(folder.get());  // the new file is complete either way; nothing to report
+void SyncFolder(const std::string& folder) {
+    Fd handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (handle.get() >= 0) {
+        ::fsync(handle.get());  // the new file is complete either way; nothing to report
     }
+}
+
+// Owner and group first: changing them clears set-id bits, which the mode then puts back.
+int KeepOwnerAndMode(int fd, const struct stat& old) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);  // a group the user is in
+    }
+    return ::fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
+}
+
+int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR && !TemporaryFile::Interrupted()) {
+                continue;
+            }
+            return errno;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+FileWrite Refused(const SaveTarget& target, std::string error) {
+    FileWrite result;
+    result.error = std::move(error);
+    result.oldFileKept = target.exists && S_ISREG(target.old.st_mode);
+    return result;
 }
 
 }  // namespace
 
 FileRead ReadFilePrefix(const std::string& path, std::size_t limit) {
     FileRead result;
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        result.error = Reason();
-        return result;
-    }
+    // Judged before it is opened: opening some devices acts on them, and a pipe may block.
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) {
-        result.error = Reason();
+    if (::stat(path.c_str(), &info) != 0) {
+        result.error = Reason(errno);
         return result;
     }
-    if (S_ISDIR(info.st_mode)) {
-        result.error = std::strerror(EISDIR);
+    if (std::string refusal = NotARegularFile(info.st_mode); !refusal.empty()) {
+        result.error = std::move(refusal);
+        return result;
+    }
+    // Should it have been swapped for a pipe meanwhile, this open still returns at once.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0) {
+        result.error = Reason(errno);
+        return result;
+    }
+    if (std::string refusal = NotARegularFile(info.st_mode); !refusal.empty()) {
+        result.error = std::move(refusal);
         return result;
     }
     result.fileSize = static_cast<std::uint64_t>(info.st_size);
@@ -105,7 +104,7 @@ FileRead ReadFilePrefix(const std::string& path, std::size_t limit) {
             if (errno == EINTR) {
                 continue;
             }
-            result.error = Reason();
+            result.error = Reason(errno);
             result.bytes.clear();
             return result;
         }
@@ -119,48 +118,48 @@ FileRead ReadFilePrefix(const std::string& path, std::size_t limit) {
     return result;
 }
 
-std::string WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
-    const std::string target = ResolvedTarget(path);
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    // A rename would replace even a read-only file; refuse it as a plain open would.
-    if (exists && ::access(target.c_str(), W_OK) != 0) {
-        return Reason();
+FileWrite WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                              const SaveTestHooks& hooks) {
+    const SaveTarget target = ResolveSaveTarget(path);
+    if (!target.error.empty()) {
+        return Refused(target, target.error);
     }
-    std::string tmp;
-    Fd fd = CreateTemporaryBeside(target, tmp);
-    if (fd.get() < 0) {
-        return Reason();
+    // A new file gets what a plain create gives it (0666 less the umask).
+    TemporaryFile file(target.folder, target.exists ? target.old.st_mode & 07777 : 0666, hooks);
+    if (file.Fd() < 0) {
+        return Refused(target, FolderRefusal(target.folder, file.Error()));
     }
-    const auto fail = [&tmp](const std::string& reason) {
-        ::unlink(tmp.c_str());
-        return reason;
-    };
-    if (exists && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
-        return fail(Reason());
+    int error = target.exists ? KeepOwnerAndMode(file.Fd(), target.old) : 0;
+    if (error == 0) {
+        error = WriteAll(file.Fd(), bytes);
     }
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return fail(Reason());
-        }
-        written += static_cast<std::size_t>(n);
+    if (error == 0) {
+        file.Step(SaveStep::BytesWritten);
+        error = file.PutInPlace(target.path, target.exists);
     }
-    if (::fsync(fd.get()) != 0) {
-        return fail(Reason());
+    // Once the new file is in place the save has happened, whatever signal comes after.
+    if (error != 0) {
+        return Refused(target,
+                       TemporaryFile::Interrupted() ? msg::kSaveInterrupted : Reason(error));
     }
-    if (::close(fd.release()) != 0) {
-        return fail(Reason());
+    SyncFolder(target.folder);
+    FileWrite result;
+    result.ok = true;
+    return result;
+}
+
+FileWrite CheckSaveTarget(const std::string& path) {
+    const SaveTarget target = ResolveSaveTarget(path);
+    if (!target.error.empty()) {
+        return Refused(target, target.error);
     }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        return fail(Reason());
+    const TemporaryFile probe(target.folder, 0600);
+    if (probe.Fd() < 0) {
+        return Refused(target, FolderRefusal(target.folder, probe.Error()));
     }
-    SyncFolder(target);
-    return {};
+    FileWrite result;
+    result.ok = true;
+    return result;
 }
 
 }  // namespace tessera

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/TemporaryFile.h"
+
 namespace tessera {
 
 struct FileRead {
@@ -15,13 +17,26 @@ struct FileRead {
     std::string error;                // the OS reason when !ok
 };
 
-// Reads at most `limit` bytes from the start of the file.
+// Reads at most `limit` bytes from the start of the file. Only a regular file is read: a folder,
+// pipe, device or socket is refused by what it is, before anything could block on it.
 FileRead ReadFilePrefix(const std::string& path, std::size_t limit);
 
-// Writes `bytes` to a temporary file in the same folder, flushes it to disk and renames it over
-// `path`, so an existing file is replaced only by a complete one. Returns the OS reason on
-// failure, empty on success. An existing file's permission bits are kept, a file the user may
-// not write is refused as a plain open would refuse it, and a symlink's target is replaced.
-std::string WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+struct FileWrite {
+    bool ok = false;
+    std::string error;         // when !ok: what stopped it, naming the file or folder at fault
+    bool oldFileKept = false;  // a regular file stood at the path, and stands there unchanged
+};
+
+// Writes `bytes` to a new file beside `path`'s and gives it that name only once it is complete
+// and on disk, so an existing file is replaced only by a whole one and nothing else is left.
+// Only a regular file is replaced, and only one the user may write; a link's target is replaced
+// or, when missing, created; the old file's permission bits are kept, and its owner and group
+// where the system allows. Hard links to the old file keep the old contents.
+FileWrite WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                              const SaveTestHooks& hooks = {});
+
+// What WriteFileAtomically would refuse before it writes anything (the target, and whether its
+// folder takes a new file), for commands that should not start long work for nothing.
+FileWrite CheckSaveTarget(const std::string& path);
 
 }  // namespace tessera

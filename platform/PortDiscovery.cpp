@@ -1,9 +1,16 @@
 #include "platform/PortDiscovery.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+#include "common/Messages.h"
+#include "platform/SaveTarget.h"
 
 namespace tessera {
 namespace fs = std::filesystem;
@@ -99,6 +106,19 @@ PortListing ListSerialPorts() {
         }
     });
     return listing;
+}
+
+std::string AliasProblem(const std::string& aliasPath) {
+    struct stat info {};
+    if (::lstat(aliasPath.c_str(), &info) != 0) {
+        return std::strerror(errno);
+    }
+    if (S_ISLNK(info.st_mode)) {
+        std::error_code error;
+        (void)fs::read_symlink(aliasPath, error);
+        return std::string(msg::kAliasUnreadableLink) + (error ? ": " + error.message() : "");
+    }
+    return std::string(KindOf(info.st_mode)) + msg::kAliasNotALink;
 }
 
 std::string ResolvePortName(const std::string& portName, std::string& error) {

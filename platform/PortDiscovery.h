@@ -14,6 +14,9 @@ std::string PortAliasFolder();
 // whose UART the kernel found.
 PortListing ListSerialPorts();
 
+// Why an alias leads to no device when it is not a readable link: what it is instead.
+std::string AliasProblem(const std::string& aliasPath);
+
 // The device path to open for "COMn"; empty with `error` set when there is none.
 std::string ResolvePortName(const std::string& portName, std::string& error);
 

@@ -38,6 +38,9 @@ bool MeansGone(int error) {
 
 TermiosBackend::TermiosBackend() : resolve_(ResolvePortName) {}
 
+// Both ways a port in use is refused: the exclusive-use flag (open fails), or our lock (root).
+constexpr const char* kBusyHint = " (another program has the port open)";
+
 // Serial devices are usually open to the dialout group only.
 constexpr const char* kDialoutHint =
     ". Serial ports belong to the dialout group: add yourself with "
@@ -60,6 +63,8 @@ bool TermiosBackend::OpenDevice(const std::string& portName) {
         lastError_ = path + ": " + std::strerror(error);
         if (error == EACCES || error == EPERM) {
             lastError_ += kDialoutHint;
+        } else if (error == EBUSY) {
+            lastError_ += kBusyHint;
         }
         return false;
     }
@@ -71,8 +76,9 @@ bool TermiosBackend::OpenDevice(const std::string& portName) {
     }
     // TIOCEXCL keeps other openers out but not root; the lock keeps out every copy of us.
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        lastError_ = path + ": " + std::strerror(errno == EWOULDBLOCK ? EBUSY : errno) +
-                     " (another program has the port open)";
+        const int error = errno;
+        lastError_ = path + ": " + std::strerror(error == EWOULDBLOCK ? EBUSY : error) +
+                     (error == EWOULDBLOCK ? kBusyHint : "");
         ::close(fd_);
         fd_ = -1;
         return false;

@@ -6,14 +6,17 @@
 
 namespace tessera::sim {
 
-void Transmitter::Push(const Transmission& transmission, Duration now) {
+bool Transmitter::Push(const Transmission& transmission, Duration now) {
     if (hangUp_) {
-        return;  // nothing leaves a closed line
+        return true;  // nothing leaves a closed line
+    }
+    if (!Fits(transmission.bytes.size())) {
+        return false;
     }
     Duration start = std::max(now, lineFree_ + transmission.gapBefore);
     if (transmission.hangUp) {
         hangUp_ = std::max(now, lineFree_);
-        return;
+        return true;
     }
     const Duration byteTime = protocol::ByteTime(transmission.baud);
     for (const std::uint8_t value : transmission.bytes) {
@@ -21,6 +24,14 @@ void Transmitter::Push(const Transmission& transmission, Duration now) {
         queue_.push_back({value, start, transmission.baud});
     }
     lineFree_ = std::max(lineFree_, start);
+    return true;
+}
+
+std::size_t Transmitter::Clear(Duration now) {
+    const std::size_t dropped = queue_.size();
+    queue_.clear();
+    lineFree_ = std::min(lineFree_, now);
+    return dropped;
 }
 
 std::optional<Duration> Transmitter::NextDue() const {

@@ -2,14 +2,28 @@
 // The wire between editor and processor: bytes take 10 bit times each at the sender's speed, and a
 // receiver set to other line settings than the sender's gets garbage.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <vector>
 
-#include "sim/Processor.h"
+#include "device/Clock.h"
 
 namespace tessera::sim {
+
+using Duration = Clock::Duration;
+
+// Bytes the processor puts on its transmit line, in order.
+struct Transmission {
+    std::vector<std::uint8_t> bytes;
+    Duration gapBefore{0};  // the line stays idle this long after what went before
+    int baud = 0;           // the processor's speed when it sent them
+    bool hangUp = false;    // no bytes: the line closes once everything before has gone out
+};
+
+// What the unit's UART holds waiting to go out, as a real unit's small transmit buffer does.
+inline constexpr std::size_t kTransmitBufferBytes = 4096;
 
 // The two ends' settings as each UART sees them.
 struct EndSettings {
@@ -29,7 +43,7 @@ constexpr std::uint8_t Garble(std::uint8_t byte) {
 }
 
 // The processor's transmit side: gives each byte the time its stop bit ends at the speed it was
-// sent at, one after the other.
+// sent at, one after the other, and holds at most kTransmitBufferBytes not yet fully sent.
 class Transmitter {
   public:
     struct Byte {
@@ -38,7 +52,12 @@ class Transmitter {
         int baud = 0;
     };
 
-    void Push(const Transmission& transmission, Duration now);
+    // Queues the bytes, unless they do not fit in the buffer: then nothing is queued.
+    bool Push(const Transmission& transmission, Duration now);
+    bool Fits(std::size_t count) const { return count <= kTransmitBufferBytes - queue_.size(); }
+    std::size_t Queued() const { return queue_.size(); }
+    // Drops every byte not yet sent at `now` and returns how many; a hang-up already due stays.
+    std::size_t Clear(Duration now);
 
     // When the next byte has fully arrived; nothing when no byte is on its way.
     std::optional<Duration> NextDue() const;

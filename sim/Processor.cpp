@@ -53,6 +53,7 @@ Processor::Processor(ProcessorConfig config)
 }
 
 void Processor::Receive(std::uint8_t byte, Duration now) {
+    now_ = now;
     if (hungUp_) {
         return;
     }
@@ -147,10 +148,11 @@ void Processor::StartCommand(std::uint8_t byte, Duration now) {
                           static_cast<unsigned>(revision & 0xFFFFFFu),
                           static_cast<unsigned>(model & 0xFF),
                           static_cast<unsigned>(config_.serial & 0xFFFFu));
-            SendText(reply);
+            SendText(reply, "identity reply");
             return;
         }
         case proto::kEndLink:
+            EmptyUart();  // whatever was still waiting to go out belongs to the link now ending
             argument_.assign(1, letter);
             state_ = State::AfterEnd;
             endDeadline_ = now + kShutDownDigitsWait;
@@ -212,6 +214,7 @@ void Processor::FinishArgument(Duration now) {
 
 void Processor::EndLink(const char* why) {
     Note(why);
+    EmptyUart();
     state_ = State::Idle;
     configured_ = false;
     baud_ = proto::kConnectBaud;
@@ -222,6 +225,7 @@ void Processor::EndLink(const char* why) {
 }
 
 void Processor::Tick(Duration now) {
+    now_ = now;
     if (endDeadline_ && *endDeadline_ <= now) {
         EndLink("X: link ended");
     }
@@ -252,15 +256,34 @@ void Processor::Send(Transmission transmission) {
         return;
     }
     transmission.baud = baud_;
-    output_.push_back(std::move(transmission));
+    uart_.Push(transmission, now_);
 }
 
-void Processor::SendText(const std::string& text) {
-    Send(Transmission{.bytes = {text.begin(), text.end()}});
+bool Processor::Room(std::size_t count, const char* what) {
+    if (uart_.Fits(count)) {
+        return true;
+    }
+    Note(std::string(what) + " dropped: its " + std::to_string(count) +
+         " bytes do not fit in the transmit buffer (" + std::to_string(uart_.Queued()) + " of " +
+         std::to_string(kTransmitBufferBytes) + " bytes still waiting)");
+    return false;
+}
+
+void Processor::EmptyUart() {
+    if (const std::size_t dropped = uart_.Clear(now_); dropped > 0) {
+        Note(std::to_string(dropped) + " bytes not yet sent dropped");
+    }
+}
+
+void Processor::SendText(const std::string& text, const char* what) {
+    if (Room(text.size(), what)) {
+        Send(Transmission{.bytes = {text.begin(), text.end()}});
+    }
 }
 
 void Processor::SendOk() {
-    SendText(config_.faults.okWithLineEnd ? std::string(proto::kOk) + "\r\n" : proto::kOk);
+    SendText(config_.faults.okWithLineEnd ? std::string(proto::kOk) + "\r\n" : proto::kOk,
+             "\"Ok\"");
 }
 
 // Byte 0 with bits 4-7 set and the stored word raised to match, as a sum over the whole byte.
@@ -292,6 +315,9 @@ void Processor::AnswerDownloadRequest() {
     }
     const std::size_t start = std::min(downloadPosition_, image_.size());
     const std::size_t count = std::min(blockLength_, image_.size() - start);
+    if (!Room(count, "download request")) {
+        return;  // the unit's place in the image stays where it was
+    }
     std::vector<std::uint8_t> block(image_.begin() + static_cast<std::ptrdiff_t>(start),
                                     image_.begin() + static_cast<std::ptrdiff_t>(start + count));
     const std::size_t corruptAt = image_.size() / 2;
@@ -339,12 +365,6 @@ void Processor::FinishUploadBlock() {
         hungUp_ = true;
         Note("line closed after " + std::to_string(uploadBlocks_) + " upload blocks");
     }
-}
-
-std::vector<Transmission> Processor::TakeOutput() {
-    std::vector<Transmission> output;
-    output.swap(output_);
-    return output;
 }
 
 std::vector<std::string> Processor::TakeNotes() {

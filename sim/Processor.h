@@ -9,10 +9,9 @@
 
 #include "device/Clock.h"
 #include "sim/Faults.h"
+#include "sim/Line.h"
 
 namespace tessera::sim {
-
-using Duration = Clock::Duration;
 
 struct ProcessorConfig {
     int modelCode = 3;
@@ -20,14 +19,6 @@ struct ProcessorConfig {
     std::uint32_t serial = 0x10;
     std::vector<std::uint8_t> image;  // empty: a generated sample of the model's layout
     Faults faults;
-};
-
-// Bytes the processor puts on its transmit line, in order.
-struct Transmission {
-    std::vector<std::uint8_t> bytes;
-    Duration gapBefore{0};  // the line stays idle this long after what went before
-    int baud = 0;           // the processor's speed when it sent them
-    bool hangUp = false;    // no bytes: the line closes once everything before has gone out
 };
 
 // How long the unit waits for "05" after an X before it ends the link.
@@ -48,7 +39,8 @@ class Processor {
     void Tick(Duration now);
     std::optional<Duration> NextTimer() const;
 
-    std::vector<Transmission> TakeOutput();
+    // Its UART's transmit side: the line takes each byte from here as it arrives at the far end.
+    Transmitter& Uart() { return uart_; }
     // What it did, in words, for a trace.
     std::vector<std::string> TakeNotes();
 
@@ -67,8 +59,11 @@ class Processor {
     void StartCommand(std::uint8_t byte, Duration now);
     void FinishArgument(Duration now);
     void EndLink(const char* why);
-    void SendText(const std::string& text);
+    void SendText(const std::string& text, const char* what);
     void Send(Transmission transmission);
+    // True when `count` more bytes fit in the transmit buffer; notes the dropped reply otherwise.
+    bool Room(std::size_t count, const char* what);
+    void EmptyUart();
     void SendOk();
     void AnswerDownloadRequest();
     void MarkByteZeroHigh(std::vector<std::uint8_t>& block, std::size_t start) const;
@@ -95,7 +90,8 @@ class Processor {
     std::optional<Duration> endDeadline_;
     std::optional<Duration> rawDeadline_;
     std::optional<Duration> sessionDeadline_;
-    std::vector<Transmission> output_;
+    Duration now_{0};  // the time of the byte or timer being handled
+    Transmitter uart_;
     std::vector<std::string> notes_;
 };
 

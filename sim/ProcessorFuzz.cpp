@@ -1,9 +1,17 @@
-// libFuzzer target: any bytes at any times must leave the simulated processor sound.
+// libFuzzer target: any bytes at any times must leave the simulated processor sound, its transmit
+// buffer within its size.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "sim/Processor.h"
+
+// Every input builds a processor and its image afresh; ASan would keep 256 MB of that freed
+// memory to catch late uses. The last few inputs' worth is plenty for that, and keeps a long run
+// within about a hundred megabytes (run it with -rss_limit_mb=160 to hold it to that).
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=16";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tessera::sim;
@@ -24,8 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::chrono::milliseconds{data[i] >> 7 ? 200 : 1};  // sometimes long enough to time out
         processor.Receive(data[i], now);
         processor.Tick(now);
-        processor.TakeOutput();
+        processor.Uart().TakeDue(now);  // the line carries the bytes away as their time comes
         processor.TakeNotes();
+        if (processor.Uart().Queued() > kTransmitBufferBytes) {
+            __builtin_trap();
+        }
     }
     if (processor.LastUpload() && processor.LastUpload()->size() != processor.ImageSize()) {
         __builtin_trap();

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
@@ -25,6 +28,9 @@ constexpr Clock::Duration kSendGranularity = std::chrono::milliseconds{1};
 // The pty hands written bytes on to the device side a little later; a hang-up must not overtake
 // them, as bytes that reached a real UART stay there after the cable is pulled.
 constexpr Clock::Duration kHangUpSettle = std::chrono::milliseconds{20};
+// A closing client's lock goes a moment after the close is reported: look a few times.
+constexpr Clock::Duration kExclusiveRecheck = std::chrono::milliseconds{20};
+constexpr int kExclusiveChecks = 5;
 
 std::string Reason() {
     return std::strerror(errno);
@@ -33,6 +39,9 @@ std::string Reason() {
 }  // namespace
 
 PtyServer::~PtyServer() {
+    if (closeWatch_ >= 0) {
+        ::close(closeWatch_);
+    }
     if (deviceHold_ >= 0) {
         ::close(deviceHold_);
     }
@@ -54,6 +63,12 @@ std::string PtyServer::Open() {
     deviceHold_ = ::open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (deviceHold_ < 0) {
         return devicePath_ + ": " + Reason();
+    }
+    // Our hold keeps the pty alive, and with it the exclusive-use flag of a client that died
+    // before it could clear it; each close is a moment to look for that.
+    closeWatch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (closeWatch_ < 0 || ::inotify_add_watch(closeWatch_, devicePath_.c_str(), IN_CLOSE) < 0) {
+        return "cannot watch " + devicePath_ + " for its users: " + Reason();
     }
     return {};
 }
@@ -103,8 +118,33 @@ void PtyServer::NoteProcessor(Clock::Duration now) {
     for (const std::string& note : processor_.TakeNotes()) {
         trace_.Note(now, note);
     }
-    for (const Transmission& transmission : processor_.TakeOutput()) {
-        transmitter_.Push(transmission, now);
+}
+
+void PtyServer::WatchCloses(Clock::Duration now) {
+    // Closes in a row may arrive as one event: what they say is only "look now".
+    alignas(inotify_event) std::array<char, 4096> events{};
+    while (::read(closeWatch_, events.data(), events.size()) > 0) {
+    }
+    exclusiveCheck_ = now;
+    exclusiveChecksLeft_ = kExclusiveChecks;
+}
+
+void PtyServer::ReleaseAbandonedPort(Clock::Duration now) {
+    exclusiveCheck_.reset();
+    int exclusive = 0;
+    if (::ioctl(deviceHold_, TIOCGEXCL, &exclusive) != 0 || exclusive == 0) {
+        return;
+    }
+    // An editor holds this lock as long as it has the port: free, it means nobody has it, and
+    // a flag still set would refuse every later user but root until we stop.
+    if (::flock(deviceHold_, LOCK_EX | LOCK_NB) == 0) {
+        ::ioctl(deviceHold_, TIOCNXCL);
+        ::flock(deviceHold_, LOCK_UN);
+        trace_.Note(now, "the port's last user left it exclusive: cleared");
+        return;
+    }
+    if (--exclusiveChecksLeft_ > 0) {
+        exclusiveCheck_ = now + kExclusiveRecheck;
     }
 }
 
@@ -153,8 +193,11 @@ void PtyServer::HangUp(Clock::Duration now) {
     RemoveAlias();  // first, so an editor that sees the hang-up finds no port
     ::close(deviceHold_);
     ::close(master_);
+    ::close(closeWatch_);
     deviceHold_ = -1;
     master_ = -1;
+    closeWatch_ = -1;
+    exclusiveCheck_.reset();
 }
 
 int PtyServer::Run(int signalFd) {
@@ -167,7 +210,7 @@ int PtyServer::Run(int signalFd) {
         const auto hangUpAt = master_ >= 0 && hangUp
                                   ? std::optional(std::max(*hangUp, lastWrite_) + kHangUpSettle)
                                   : std::nullopt;
-        for (const auto at : {processor_.NextTimer(), hangUpAt}) {
+        for (const auto at : {processor_.NextTimer(), hangUpAt, exclusiveCheck_}) {
             if (at && (!wake || *at < *wake)) {
                 wake = at;
             }
@@ -178,9 +221,11 @@ int PtyServer::Run(int signalFd) {
             timeout.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
             timeout.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
         }
-        std::array<pollfd, 2> watched{{{signalFd, POLLIN, 0}, {master_, POLLIN, 0}}};
-        const nfds_t count = master_ >= 0 ? 2 : 1;
-        const int ready = ::ppoll(watched.data(), count, wake ? &timeout : nullptr, nullptr);
+        // A closed descriptor (-1) is left out by ppoll.
+        std::array<pollfd, 3> watched{
+            {{signalFd, POLLIN, 0}, {master_, POLLIN, 0}, {closeWatch_, POLLIN, 0}}};
+        const int ready =
+            ::ppoll(watched.data(), watched.size(), wake ? &timeout : nullptr, nullptr);
         if (ready < 0 && errno != EINTR) {
             trace_.Note(clock_.Now(), "poll failed: " + Reason());
             return 1;
@@ -192,7 +237,13 @@ int PtyServer::Run(int signalFd) {
         if (master_ >= 0 && (watched[1].revents & POLLIN) != 0) {
             TakeInput();
         }
+        if (closeWatch_ >= 0 && (watched[2].revents & POLLIN) != 0) {
+            WatchCloses(clock_.Now());
+        }
         now = clock_.Now();
+        if (exclusiveCheck_ && *exclusiveCheck_ <= now) {
+            ReleaseAbandonedPort(now);
+        }
         processor_.Tick(now);
         NoteProcessor(now);
         if (master_ >= 0) {

@@ -2,6 +2,7 @@
 // Serves a simulated processor on a pseudo-terminal in real time: the editor opens the pty's
 // device side as its serial port, and the processor's answers go out at the line rate in force.
 
+#include <optional>
 #include <string>
 
 #include "device/Clock.h"
@@ -14,7 +15,7 @@ namespace tessera::sim {
 class PtyServer {
   public:
     PtyServer(Processor& processor, Clock& clock, Trace& trace)
-        : processor_(processor), clock_(clock), trace_(trace) {}
+        : processor_(processor), clock_(clock), trace_(trace), transmitter_(processor.Uart()) {}
     ~PtyServer();
     PtyServer(const PtyServer&) = delete;
     PtyServer& operator=(const PtyServer&) = delete;
@@ -36,14 +37,19 @@ class PtyServer {
     void SendDue(Clock::Duration now);
     void HangUp(Clock::Duration now);
     void NoteProcessor(Clock::Duration now);
+    void WatchCloses(Clock::Duration now);
+    void ReleaseAbandonedPort(Clock::Duration now);
     EndSettings EditorEnd() const;  // as the editor last set its side of the pty
 
     Processor& processor_;
     Clock& clock_;
     Trace& trace_;
-    Transmitter transmitter_;
+    Transmitter& transmitter_;  // the processor's own
     int master_ = -1;
     int deviceHold_ = -1;  // our own open of the device side, so the master never sees a hang-up
+    int closeWatch_ = -1;  // inotify on the device side: a client closed it
+    std::optional<Clock::Duration> exclusiveCheck_;  // when to look for an abandoned flag
+    int exclusiveChecksLeft_ = 0;
     std::string devicePath_;
     std::string aliasPath_;
     Clock::Duration lastWrite_{0};

@@ -15,7 +15,10 @@ LineEvent Event(LineEvent::Kind kind, Duration time) {
 }  // namespace
 
 SimBackend::SimBackend(VirtualClock& clock, Processor& processor, std::string portName)
-    : clock_(clock), processor_(processor), portName_(std::move(portName)) {
+    : clock_(clock),
+      processor_(processor),
+      portName_(std::move(portName)),
+      transmitter_(processor.Uart()) {
     clock_.SetSleepObserver([this](Duration start, Duration length) {
         LineEvent pause = Event(LineEvent::Kind::Pause, start);
         pause.length = length;
@@ -108,12 +111,6 @@ void SimBackend::Deliver(std::span<const std::uint8_t> bytes) {
     }
 }
 
-void SimBackend::Transmit(Duration now) {
-    for (const Transmission& transmission : processor_.TakeOutput()) {
-        transmitter_.Push(transmission, now);
-    }
-}
-
 void SimBackend::RunUntil(Duration time) {
     for (;;) {
         std::optional<Duration> next;
@@ -151,7 +148,6 @@ void SimBackend::RunUntil(Duration time) {
             processor_.Receive(intact ? byte.value : Garble(byte.value), at);
         }
         processor_.Tick(at);
-        Transmit(at);
         if (gone_) {
             toProcessor_.clear();  // what the editor still sends goes nowhere
         }

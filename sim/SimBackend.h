@@ -75,7 +75,6 @@ class SimBackend final : public SerialBackend {
 
     // Runs the processor and the wire up to `time`, in order of time.
     void RunUntil(Duration time);
-    void Transmit(Duration now);
     EndSettings EditorEnd() const;
     std::size_t Arrived() const;
     std::size_t Take(std::span<std::uint8_t> buffer, std::size_t count);
@@ -83,7 +82,7 @@ class SimBackend final : public SerialBackend {
     VirtualClock& clock_;
     Processor& processor_;
     std::string portName_;
-    Transmitter transmitter_;
+    Transmitter& transmitter_;  // the processor's own
     std::deque<InFlight> toProcessor_;
     Duration toProcessorFree_{0};
     std::deque<Transmitter::Byte> toEditor_;  // value already as the editor's UART made it out

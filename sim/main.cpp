@@ -92,9 +92,9 @@ void StoreUpload(const Options& options, const sim::Processor& processor) {
                   << " not written\n";
         return;
     }
-    const std::string error = WriteFileAtomically(options.storeUpload, *processor.LastUpload());
-    if (!error.empty()) {
-        std::cerr << "tessera-sim: " << options.storeUpload << ": " << error << '\n';
+    const FileWrite stored = WriteFileAtomically(options.storeUpload, *processor.LastUpload());
+    if (!stored.ok) {
+        std::cerr << "tessera-sim: " << options.storeUpload << ": " << stored.error << '\n';
     }
 }
 

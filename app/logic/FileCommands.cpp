@@ -43,11 +43,12 @@ void EditorWindow::SaveConfiguration() {
     if (!path) {
         return;
     }
-    const std::string error = WriteFileAtomically(*path, ImageToSave(compactImage, extendedImage));
-    if (!error.empty()) {
-        view_.ShowMessage(std::string(msg::kCannotSave) + "\n" + *path + "\n\n" + error + ".\n" +
-                              msg::kSaveNothingWritten,
-                          MessageIcon::Stop);
+    const FileWrite saved = WriteFileAtomically(*path, ImageToSave(compactImage, extendedImage));
+    if (!saved.ok) {
+        view_.ShowMessage(
+            std::string(msg::kCannotSave) + "\n" + *path + "\n\n" + saved.error + ".\n" +
+                (saved.oldFileKept ? msg::kSaveNothingWritten : msg::kSaveNoFileWritten),
+            MessageIcon::Stop);
     }
 }
 

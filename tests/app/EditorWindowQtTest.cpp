@@ -357,7 +357,7 @@ class EditorWindowQtTest : public QObject {
              "Configuration checksum incorrect, possibly corrupted!"},
             {socketPath,
              QString::fromStdString("Cannot read the configuration file\n" + socketPath +
-                                    "\n\nNot a regular file.\nThe "
+                                    "\n\nNot a regular file (a socket).\nThe "
                                     "configuration in memory was not changed.")},
         };
         for (const auto& [path, expected] : cases) {

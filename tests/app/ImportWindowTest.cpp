@@ -184,7 +184,7 @@ TEST(ImportWindow, ARefusedImportKeepsTheLastImportAndTheUsersChoices) {
         {"compact length, extended marker",
          s.dir.Write("marked.cvx", ConfigFileBytes(markedCompact)), msg::kChecksumIncorrect},
         // A pipe with no writer would block the window if it were opened.
-        {"pipe", fifo, "Cannot read " + fifo + ": Not a regular file"},
+        {"pipe", fifo, "Cannot read " + fifo + ": Not a regular file (a named pipe)"},
         {"missing", missing, "Cannot read " + missing + ": No such file or directory"},
         {"folder", folder, "Cannot read " + folder + ": Is a directory"},
     };

@@ -150,7 +150,8 @@ TEST_F(LoadSaveTest, AFailedLoadKeepsTheConfigurationAndEveryControl) {
         // Nothing writes into the pipe: reading it would hang the window for good.
         {dir.PathOf("pipe.cvx"),
          "Cannot read the configuration file\n" + dir.PathOf("pipe.cvx") +
-             "\n\nNot a regular file.\nThe configuration in memory was not changed."},
+             "\n\nNot a regular file (a named pipe).\nThe configuration in memory was not "
+             "changed."},
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.path);
@@ -232,8 +233,9 @@ TEST_F(LoadSaveTest, ASaveThatCannotWriteSaysWhereAndWhyAndChangesNothing) {
 
     EXPECT_EQ(view.messages,
               (std::vector<Message>{{"Cannot save the configuration to\n" + target +
-                                         "\n\nNo such file or directory.\nThe file was left as "
-                                         "it was. Choose another folder or name and try again.",
+                                         "\n\nThe folder " + dir.PathOf("no-such-folder") +
+                                         " does not exist.\nNothing was written. Choose another "
+                                         "folder or name and try again.",
                                      MessageIcon::Stop}}));
     EXPECT_TRUE(Take() == before);
 

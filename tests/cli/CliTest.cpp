@@ -315,7 +315,9 @@ TEST_F(CliTest, ConvertIntoAnUnwritableFolderKeepsTheExistingFileWhole) {
         run = RunCli({"convert", in, out});
     }
     EXPECT_EQ(run.exitCode, 1);
-    const std::string prefix = "tessera-cli: cannot write " + out + ": ";
+    // The folder is at fault, not the file, which the user may well write.
+    const std::string prefix = "tessera-cli: cannot write " + out +
+                               ": No new file can be made in the folder " + lockedPath + ": ";
     EXPECT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
     EXPECT_GT(run.err.size(), prefix.size() + 1) << "the system's reason follows";
     EXPECT_EQ(ReadAll(out), keep);
@@ -337,8 +339,8 @@ TEST_F(CliTest, AFailedConvertLeavesNoTemporaryFileBehind) {
     const std::string noFolder = folder_.File("absent/out.cvx");
     const CliRun missing = RunCli({"convert", in, noFolder});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.err,
-              "tessera-cli: cannot write " + noFolder + ": No such file or directory\n");
+    EXPECT_EQ(missing.err, "tessera-cli: cannot write " + noFolder + ": The folder " +
+                               folder_.File("absent") + " does not exist\n");
 }
 
 TEST_F(CliTest, ConvertThroughASymlinkReplacesTheFileItPointsTo) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/PortDiscovery.h"
 #include "tests/sim/SimProcess.h"
@@ -33,6 +34,19 @@ TEST(PortsCommand, ShowsTheSimulatorsAliasAndItsDevice) {
     const std::string line = "COM3  " + home.PortsFolder() + "/COM3 -> " + sim.DevicePath();
     EXPECT_NE(output.find(line), std::string::npos) << output;
     EXPECT_NE(output.find("COM16"), std::string::npos);
+}
+
+// An alias that is no link says what it is, rather than passing for a link that cannot be read.
+TEST(PortsCommand, AnAliasThatIsNoLinkIsNamedForWhatItIs) {
+    TempConfigHome home;
+    std::filesystem::create_directories(home.PortsFolder() + "/COM5");
+    std::ofstream(home.PortsFolder() + "/COM2") << "not a link";
+    const std::string output = OutputOf(std::string(TESSERA_CLI_BINARY) + " ports");
+    for (const std::string& line :
+         {"COM2  " + home.PortsFolder() + "/COM2  (a regular file, not a link to a device)",
+          "COM5  " + home.PortsFolder() + "/COM5  (a folder, not a link to a device)"}) {
+        EXPECT_NE(output.find(line), std::string::npos) << output;
+    }
 }
 
 TEST(PortAliasFolder, FollowsXdgConfigHomeElseHome) {

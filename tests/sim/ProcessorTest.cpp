@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "image/Checksum.h"
 #include "image/SampleImage.h"
 #include "tests/sim/LineFixture.h"
@@ -217,6 +219,49 @@ TEST(Processor, AfterXTheLinkEndsAndTheNextTransactionStartsAt9600) {
     EXPECT_FALSE(line.processor.InConfigurationMode());
     EXPECT_EQ(line.processor.ShutDowns(), 0);
     EXPECT_TRUE(line.Connect(14400));
+}
+
+bool AnyNoteHas(const std::vector<std::string>& notes, const std::string& text) {
+    return std::any_of(notes.begin(), notes.end(), [&text](const std::string& note) {
+        return note.find(text) != std::string::npos;
+    });
+}
+
+// Requests nobody reads must not pile up without end, nor spill into the next transaction.
+TEST(Processor, RepliesBeyondItsTransmitBufferAreDroppedAndXEmptiesIt) {
+    Line line(Config(3));
+    line.OpenUnlocked();
+    SendCommand(line.port, proto::BlockLengthCommand(0xFFFFFF));
+    SendCommand(line.port, "NQ");  // the whole image in one reply: more than the buffer holds
+    line.port.BytesWaiting();      // the line runs up to now
+    EXPECT_EQ(line.processor.Uart().Queued(), 0u);
+    std::vector<std::string> notes = line.processor.TakeNotes();
+    EXPECT_TRUE(AnyNoteHas(notes, "download request dropped: its 11772 bytes do not fit"));
+
+    SendCommand(line.port, proto::BlockLengthCommand(256));
+    std::size_t most = 0;
+    for (int pair = 0; pair < 300; ++pair) {
+        line.port.Write(ToBytes("NQ"));
+        line.clock.Sleep(1ms);
+        line.port.BytesWaiting();
+        most = std::max(most, line.processor.Uart().Queued());
+    }
+    EXPECT_LE(most, sim::kTransmitBufferBytes);
+    EXPECT_GT(most, sim::kTransmitBufferBytes - 256) << "the buffer did fill";
+    notes = line.processor.TakeNotes();
+    EXPECT_TRUE(AnyNoteHas(notes, "download request dropped: its 256 bytes do not fit"));
+
+    line.port.WriteByte('X');
+    line.clock.Sleep(proto::kLinkEndPause);
+    line.port.Close();
+    EXPECT_EQ(line.processor.Uart().Queued(), 0u);
+    EXPECT_TRUE(AnyNoteHas(line.processor.TakeNotes(), "bytes not yet sent dropped"));
+
+    // The next transaction hears only its own answers.
+    ASSERT_TRUE(line.Connect(57600));
+    Bytes expected = AsBytes(MakeSampleExtendedImage());
+    expected[0] &= kLowNibbleMask;
+    EXPECT_EQ(Download(line, kExtendedSize), expected);
 }
 
 TEST(Processor, GivesUpAnUploadBlockThatStopsComing) {

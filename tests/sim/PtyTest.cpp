@@ -3,21 +3,100 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "device/CommandExchange.h"
 #include "device/SerialPort.h"
 #include "platform/PortDiscovery.h"
 #include "platform/RealClock.h"
 #include "platform/TermiosBackend.h"
+#include "tests/Unprivileged.h"
 #include "tests/sim/SimProcess.h"
 
 namespace tessera::testing {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+TermiosBackend::Resolver Straight(const std::string& device) {
+    return [device](const std::string&, std::string&) { return device; };
+}
+
+// Another program opening the simulator's device as the editor does, in a child process and as
+// `nobody` when the test runs as root (the exclusive-use flag never keeps root out). It reports
+// "open" or the refusal; a holder keeps the port until it is killed.
+class PortUser {
+  public:
+    PortUser(const std::string& device, bool hold) {
+        int report[2];
+        if (::pipe(report) != 0) {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(report[0]);
+            Child(device, hold, report[1]);
+            ::_exit(0);
+        }
+        ::close(report[1]);
+        char c = 0;
+        while (::read(report[0], &c, 1) == 1 && c != '\n') {
+            report_.push_back(c);
+        }
+        ::close(report[0]);
+        if (!hold) {
+            Wait();
+        }
+    }
+    ~PortUser() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            Wait();
+        }
+    }
+    PortUser(const PortUser&) = delete;
+    PortUser& operator=(const PortUser&) = delete;
+
+    const std::string& Report() const { return report_; }
+    // Ends it without a chance to clear anything, as a crash or `kill -9` would.
+    void Kill() {
+        ::kill(pid_, SIGKILL);
+        Wait();
+    }
+
+  private:
+    static void Child(const std::string& device, bool hold, int report) {
+        std::string text;
+        if (::geteuid() == 0 && !test::BecomeNobody()) {
+            text = "cannot become nobody";
+        } else {
+            TermiosBackend backend(Straight(device));
+            text = backend.OpenDevice("COM1") ? "open" : backend.LastError();
+            text += '\n';
+            (void)!::write(report, text.data(), text.size());
+            while (hold && text == "open\n") {
+                ::pause();
+            }
+            return;
+        }
+        text += '\n';
+        (void)!::write(report, text.data(), text.size());
+    }
+    void Wait() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+    pid_t pid_ = -1;
+    std::string report_;
+};
 
 class Pty : public ::testing::Test {
   protected:
@@ -89,6 +168,41 @@ TEST_F(Pty, ASecondOpenerIsRefusedUntilTheFirstCloses) {
     EXPECT_NE(other.LastOpenError().find("busy"), std::string::npos) << other.LastOpenError();
     port.Close();
     EXPECT_EQ(other.Open("COM1", 9600, 0), kOpenOk) << other.LastOpenError();
+}
+
+// The simulator holds its pty open, so the flag would outlive a client that never cleared it.
+TEST_F(Pty, AClientKilledWhileHoldingThePortLeavesItFreeForTheNext) {
+    SimProcess sim(home);
+    ASSERT_TRUE(sim.Ready());
+    const std::string device = sim.DevicePath();
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chmod(device.c_str(), 0666), 0);  // root's pty, opened by nobody as well
+    }
+    PortUser holder(device, true);
+    if (holder.Report() == "cannot become nobody") {
+        GTEST_SKIP() << "cannot run a client as the user nobody here, and root ignores the flag";
+    }
+    ASSERT_EQ(holder.Report(), "open");
+    const std::string busy =
+        device + ": Device or resource busy (another program has the port open)";
+    EXPECT_EQ(PortUser(device, false).Report(), busy);
+    if (::geteuid() == 0) {
+        TermiosBackend root(Straight(device));
+        EXPECT_FALSE(root.OpenDevice("COM1"));
+        EXPECT_EQ(root.LastError(), busy) << "root passes the flag but not the lock: same words";
+    }
+
+    holder.Kill();
+    // The simulator sees the close a moment later; wait for that, not for a time.
+    std::string report;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        report = PortUser(device, false).Report();
+        if (report == "open") {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(report, "open");
 }
 
 TEST_F(Pty, APortWithNoDeviceFailsToOpen) {

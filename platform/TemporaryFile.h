@@ -1,0 +1,55 @@
+#pragma once
+// The new file of a save: made beside the file it replaces, and given that name only when it is
+// complete, so that no half-written or stray file is ever seen.
+
+#include <sys/types.h>
+
+#include <mutex>
+#include <string>
+
+namespace tessera {
+
+// Steps of a save where a test may step in, to send a signal for instance.
+enum class SaveStep { TemporaryMade, BytesWritten, NamedBesideTarget };
+
+struct SaveTestHooks {
+    bool namedTemporary = false;  // as on a file system that has no unnamed files
+    void (*atStep)(SaveStep step) = nullptr;
+};
+
+class TemporaryFile {
+  public:
+    // An unnamed file in `folder` where its file system has them, so nothing is left even if
+    // the program is killed; else a hidden named one, which SIGINT, SIGTERM and SIGHUP remove
+    // before they take effect. Fd() is -1 and Error() the system's reason when none can be made.
+    // One save at a time: a second one waits for the first.
+    TemporaryFile(const std::string& folder, mode_t mode, const SaveTestHooks& hooks = {});
+    ~TemporaryFile();  // closes it, and removes it unless it was put in place
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    int Fd() const { return fd_; }
+    int Error() const { return error_; }
+
+    // Gives the complete file the name `target`; an existing file of that name (`replacing`) is
+    // replaced in one step. Returns 0, or the system's error number.
+    int PutInPlace(const std::string& target, bool replacing);
+
+    // True when one of those signals came since this file was made; the save must then stop.
+    static bool Interrupted();
+    // Calls the test hook for `step`, if there is one.
+    void Step(SaveStep step) const;
+
+  private:
+    int MakeNamed(mode_t mode);
+    int NameBeside(const std::string& source);
+
+    std::unique_lock<std::mutex> lock_;
+    std::string folder_;
+    SaveTestHooks hooks_;
+    int fd_ = -1;
+    int error_ = 0;
+    std::string name_;  // a named temporary's path, until it is put in place
+};
+
+}  // namespace tessera
