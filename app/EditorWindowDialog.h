@@ -65,7 +65,7 @@ class EditorWindowDialog : public QDialog, public EditorView {
     void reject() override;
 
   protected:
-    // Showing the window forgets that the focus is to be seen; the focus set at start is.
+    // Showing the window clears the mark that keeps the focus frame drawn; it is set again.
     void showEvent(QShowEvent* event) override;
     // A file dragged from a file manager loads as Load would; anything else is refused.
     void dragEnterEvent(QDragEnterEvent* event) override;

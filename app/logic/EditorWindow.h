@@ -90,7 +90,7 @@ class EditorWindow {
     EditorCommands commands_;
     std::string configurationName_;  // file name or model name; empty when there is none
     bool unsavedChanges_ = false;
-    bool commandRunning_ = false;  // a command's dialogs are open: drops wait for none
+    bool commandRunning_ = false;  // a command has its dialogs open: drops are refused meanwhile
 };
 
 }  // namespace tessera
