@@ -69,6 +69,7 @@ ConnectDialog::ConnectDialog(QWidget* parent) : QDialog(parent), ui_(new Ui::Con
     // Two lines whatever they say, so choosing another entry never resizes the dialog.
     ui_->portDevice->setFixedHeight(2 * ui_->portDevice->fontMetrics().lineSpacing());
     connect(ui_->portList, &QComboBox::currentIndexChanged, this, [this] { ShowPortDevice(); });
+    connect(ui_->baudRates, &QButtonGroup::idToggled, this, [this] { KeepCheckedSpeedTabStop(); });
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -80,6 +81,7 @@ void ConnectDialog::showEvent(QShowEvent* event) {
             radio->setChecked(true);
         }
         ui_->portList->setCurrentIndex(portIndex);
+        KeepCheckedSpeedTabStop();
         ShowPortDevice();
         ui_->portList->setFocus(Qt::OtherFocusReason);
     }
@@ -95,6 +97,13 @@ void ConnectDialog::accept() {
     baudIndex = ui_->baudRates->checkedId();
     portIndex = ui_->portList->currentIndex();
     QDialog::accept();
+}
+
+void ConnectDialog::KeepCheckedSpeedTabStop() {
+    // Tab enters the speeds at the checked one, as on every desktop; the arrows move between them.
+    for (QAbstractButton* radio : ui_->baudRates->buttons()) {
+        radio->setFocusPolicy(radio->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    }
 }
 
 void ConnectDialog::ShowPortDevice() {

@@ -33,6 +33,7 @@ class ConnectDialog : public QDialog {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void KeepCheckedSpeedTabStop();
     // The line under the list: which device the selected entry opens, or that there is none.
     void ShowPortDevice();
     void FitPortDevice();

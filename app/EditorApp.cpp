@@ -1,9 +1,11 @@
 #include "app/EditorApp.h"
 
 #include <QIcon>
+#include <cstdio>
 
 #include "app/EditorWindowDialog.h"
 #include "app/Resources.h"
+#include "app/StartArguments.h"
 #include "common/Messages.h"
 
 namespace tessera::gui {
@@ -16,7 +18,16 @@ EditorApp::EditorApp(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 int EditorApp::InitInstance() {
+    const StartArguments start = ParseStartArguments(arguments());
+    if (start.exitCode) {
+        std::fputs(start.output.toLocal8Bit().constData(), stdout);
+        std::fputs(start.error.toLocal8Bit().constData(), stderr);
+        return *start.exitCode;
+    }
     EditorWindowDialog window(BuiltInEditorCommands());
+    if (start.file) {
+        window.OpenAtStart(*start.file);
+    }
     window.exec();
     return 0;
 }

@@ -10,7 +10,8 @@ class EditorApp : public QApplication {
   public:
     EditorApp(int& argc, char** argv);
 
-    // Shows the editor window until it closes; returns the program's exit code.
+    // Shows the editor window until it closes, with the file the command line names loaded;
+    // returns the program's exit code.
     int InitInstance();
 };
 

@@ -2,12 +2,19 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QShowEvent>
+#include <QTimer>
+#include <QUrl>
 
 #include "app/AboutDialog.h"
 #include "app/ConnectDialog.h"
@@ -34,7 +41,6 @@ EditorWindowDialog::EditorWindowDialog(EditorCommands commands, QWidget* parent)
     : QDialog(parent), ui_(new Ui::EditorWindowDialog), logic_(*this, std::move(commands)) {
     InitResources();
     ui_->setupUi(this);
-    setWindowTitle(msg::kWindowCaption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -49,7 +55,10 @@ EditorWindowDialog::EditorWindowDialog(EditorCommands commands, QWidget* parent)
         auto* field = ControlAs<QLineEdit>(id);
         field->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]"), field));
         field->setFixedWidth(field->fontMetrics().horizontalAdvance("00") + 16);
+        // A file dropped anywhere on the window is the window's, never a field's text.
+        field->setAcceptDrops(false);
     }
+    setAcceptDrops(true);
     for (const auto& [id, widget] : controls_) {
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
             connect(button, &QPushButton::clicked, this, [this, id = id] {
@@ -77,6 +86,15 @@ EditorWindowDialog::EditorWindowDialog(EditorCommands commands, QWidget* parent)
 }
 
 EditorWindowDialog::~EditorWindowDialog() = default;
+
+void EditorWindowDialog::OpenAtStart(const std::string& path) {
+    // Queued, so the window is up before any message about the file.
+    QTimer::singleShot(0, this, [this, path] {
+        if (!transferRunning_) {
+            logic_.LoadConfigurationFrom(path);
+        }
+    });
+}
 
 QWidget* EditorWindowDialog::Control(int id) const {
     const auto found = controls_.find(id);
@@ -141,7 +159,14 @@ void EditorWindowDialog::LimitText(int id, int characters) {
 void EditorWindowDialog::FocusControl(int id) {
     if (QWidget* control = ControlAs<QWidget>(id)) {
         control->setFocus(Qt::OtherFocusReason);
+        // The styles draw the focus frame only once the keyboard has moved the focus.
+        setAttribute(Qt::WA_KeyboardFocusChange);
     }
+}
+
+void EditorWindowDialog::SetWindowTitle(const std::string& title) {
+    // Qt reads "[*]" as the modified mark; a file name may hold it literally.
+    setWindowTitle(ToQt(title).replace("[*]", "[*][*]"));
 }
 
 void EditorWindowDialog::InstallAboutEntry(const std::string& menuText) {
@@ -165,7 +190,7 @@ void EditorWindowDialog::ShowAbout() {
 }
 
 void EditorWindowDialog::EndModalRun() {
-    reject();
+    QDialog::reject();
 }
 
 void EditorWindowDialog::BeginWaitCursor() {
@@ -182,6 +207,10 @@ std::optional<std::string> EditorWindowDialog::AskOpenFileName(const std::string
 
 std::optional<std::string> EditorWindowDialog::AskSaveFileName() {
     return AskConfigurationFileName(this, true, msg::kSaveDialogTitle);
+}
+
+SaveChangesAnswer EditorWindowDialog::AskSaveChanges(const std::string& question) {
+    return AskSaveChangesBox(this, question);
 }
 
 void EditorWindowDialog::ShowMessage(const std::string& text, MessageIcon icon) {
@@ -204,8 +233,59 @@ void EditorWindowDialog::accept() {}
 
 void EditorWindowDialog::reject() {
     if (!transferRunning_) {
-        QDialog::reject();
+        logic_.OnCommand(ctl::kExit);
     }
+}
+
+void EditorWindowDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+std::vector<std::string> EditorWindowDialog::DraggedPaths(const QMimeData* mime) {
+    std::vector<std::string> paths;
+    if (mime == nullptr || !mime->hasUrls()) {
+        return paths;
+    }
+    for (const QUrl& url : mime->urls()) {
+        if (!url.isLocalFile()) {
+            return {};
+        }
+        paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    }
+    return paths;
+}
+
+bool EditorWindowDialog::AcceptsDrag(const QMimeData* mime) const {
+    return !transferRunning_ && logic_.AcceptsDrop(DraggedPaths(mime));
+}
+
+void EditorWindowDialog::dragEnterEvent(QDragEnterEvent* event) {
+    if (AcceptsDrag(event->mimeData())) {
+        event->acceptProposedAction();
+    }
+}
+
+void EditorWindowDialog::dragMoveEvent(QDragMoveEvent* event) {
+    if (AcceptsDrag(event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void EditorWindowDialog::dropEvent(QDropEvent* event) {
+    if (!AcceptsDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // After the drop has returned: the file manager must not wait on our message boxes.
+    QTimer::singleShot(0, this, [this, paths = DraggedPaths(event->mimeData())] {
+        if (!transferRunning_) {
+            logic_.OnDropFiles(paths);
+        }
+    });
 }
 
 }  // namespace tessera::gui

@@ -5,9 +5,17 @@
 #include <QDialog>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/logic/EditorView.h"
 #include "app/logic/EditorWindow.h"
+
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QMimeData;
+class QShowEvent;
 
 namespace Ui {
 class EditorWindowDialog;
@@ -24,6 +32,8 @@ class EditorWindowDialog : public QDialog, public EditorView {
     EditorWindow& logic() { return logic_; }
     // The control with the template's id, or null.
     QWidget* Control(int id) const;
+    // Loads `path` as Load would once the window is up: the file named on the command line.
+    void OpenAtStart(const std::string& path);
 
     void EnableControl(int id, bool enabled) override;
     void SetCheck(int id, bool checked) override;
@@ -32,6 +42,7 @@ class EditorWindowDialog : public QDialog, public EditorView {
     std::string ItemText(int id) const override;
     void LimitText(int id, int characters) override;
     void FocusControl(int id) override;
+    void SetWindowTitle(const std::string& title) override;
     void InstallAboutEntry(const std::string& menuText) override;
     void ShowWindowIcon() override;
     void ShowAbout() override;
@@ -40,6 +51,7 @@ class EditorWindowDialog : public QDialog, public EditorView {
     void EndWaitCursor() override;
     std::optional<std::string> AskOpenFileName(const std::string& title) override;
     std::optional<std::string> AskSaveFileName() override;
+    SaveChangesAnswer AskSaveChanges(const std::string& question) override;
     void ShowMessage(const std::string& text, MessageIcon icon) override;
     std::optional<ConnectChoice> AskConnection(const ConnectChoice& opening) override;
     int RunTransaction(const std::string& title,
@@ -48,10 +60,23 @@ class EditorWindowDialog : public QDialog, public EditorView {
   public slots:
     // Enter (the dialog's OK) never ends the program; Exit, Escape and closing the window do.
     void accept() override;
-    // Refused while a transfer runs: the link must end and the images settle first.
+    // Escape and closing the window take Exit's way. Refused while a transfer runs: the link
+    // must end and the images settle first.
     void reject() override;
 
+  protected:
+    // Showing the window clears the mark that keeps the focus frame drawn; it is set again.
+    void showEvent(QShowEvent* event) override;
+    // A file dragged from a file manager loads as Load would; anything else is refused.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
   private:
+    // The local paths a drag carries; empty when anything in it is not a local file.
+    static std::vector<std::string> DraggedPaths(const QMimeData* mime);
+    bool AcceptsDrag(const QMimeData* mime) const;
+
     template <typename T>
     T* ControlAs(int id) const;
 

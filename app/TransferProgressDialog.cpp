@@ -3,6 +3,7 @@
 #include <QLayout>
 #include <algorithm>
 
+#include "app/logic/TransferSteps.h"
 #include "common/Messages.h"
 #include "ui_TransferProgress.h"
 
@@ -19,6 +20,18 @@ int StatusWidth(const QFontMetrics& metrics) {
     return width + metrics.averageCharWidth() * 2;
 }
 
+// Wide enough for every step list, so moving on to the next step never resizes the display.
+int StepsWidth(const QFontMetrics& metrics) {
+    int width = 0;
+    for (const TransferStep step : {TransferStep::Connecting, TransferStep::SettingSpeed,
+                                    TransferStep::Identifying, TransferStep::Blocks}) {
+        for (const QString& line : QString::fromStdString(TransferStepsText(step)).split('\n')) {
+            width = std::max(width, metrics.horizontalAdvance(line));
+        }
+    }
+    return width;
+}
+
 }  // namespace
 
 TransferProgressDialog::TransferProgressDialog(QWidget* parent, const QString& title)
@@ -28,6 +41,8 @@ TransferProgressDialog::TransferProgressDialog(QWidget* parent, const QString& t
     // No close button: the transfer cannot be stopped halfway without harm to the unit.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     ui_->statusText->setMinimumWidth(StatusWidth(ui_->statusText->fontMetrics()));
+    ui_->steps->setMinimumWidth(StepsWidth(ui_->steps->fontMetrics()));
+    ShowStep(TransferStep::Connecting);
     ui_->keepConnected->setText(msg::kProgressKeepConnected);
     ui_->blocks->setFormat(msg::kProgressBlocksFormat);
     ui_->blocks->setRange(0, 0);  // busy until the first block moves
@@ -35,6 +50,10 @@ TransferProgressDialog::TransferProgressDialog(QWidget* parent, const QString& t
 }
 
 TransferProgressDialog::~TransferProgressDialog() = default;
+
+void TransferProgressDialog::ShowStep(TransferStep step) {
+    ui_->steps->setText(QString::fromStdString(TransferStepsText(step)));
+}
 
 void TransferProgressDialog::ShowStatus(const std::string& text) {
     QString line = QString::fromStdString(text).trimmed();

@@ -1,10 +1,12 @@
 #pragma once
-// The modal display of a running transfer: the current status text and blocks done of blocks in
-// all. It cannot be closed until the transfer has ended.
+// The modal display of a running transfer: the transaction's steps, the current status text and
+// blocks done of blocks in all. It cannot be closed until the transfer has ended.
 
 #include <QDialog>
 #include <memory>
 #include <string>
+
+#include "common/UserHost.h"
 
 namespace Ui {
 class TransferProgressDialog;
@@ -18,6 +20,8 @@ class TransferProgressDialog : public QDialog {
     TransferProgressDialog(QWidget* parent, const QString& title);
     ~TransferProgressDialog() override;
 
+    // The transaction's steps, `step` being the one it has reached.
+    void ShowStep(TransferStep step);
     // The status line's text, on one line.
     void ShowStatus(const std::string& text);
     void ShowBlocks(int done, int total);

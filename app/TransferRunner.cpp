@@ -34,6 +34,10 @@ class GuiThreadHost final : public UserHost {
         });
     }
 
+    void ShowStep(TransferStep step) override {
+        OnGuiThread([&] { progress_.ShowStep(step); });
+    }
+
     void ShowProgress(int done, int total) override {
         OnGuiThread([&] { progress_.ShowBlocks(done, total); });
     }

@@ -109,7 +109,7 @@ void Convert(const std::string& in, const std::string& out, Outcome& outcome) {
 void Sample(const std::string& out, bool extended, std::uint32_t seed, Outcome& outcome) {
     bool saved = false;
     if (extended) {
-        saved = SaveFile(out, MakeSampleExtendedImage(seed));
+        saved = SaveFile(out, MakeSampleExtendedFile(seed));
     } else {
         saved = SaveFile(out, MakeSampleCompactImage(seed));
     }
@@ -144,7 +144,8 @@ void AddFileCommands(CLI::App& app, Outcome& outcome) {
 
     auto* sample = app.add_subcommand("sample", "Write a generated sample configuration");
     sample->add_option("OUT", o.sampleOut, "file to write")->required();
-    sample->add_flag("--extended", o.sampleExtended, "extended layout (Damson) instead of compact");
+    sample->add_flag("--extended", o.sampleExtended,
+                     "extended layout, as saved from a Damson, instead of compact");
     sample->add_option("--seed", o.sampleSeed, "varies the opaque bytes")->capture_default_str();
     sample->callback([&outcome] { Sample(o.sampleOut, o.sampleExtended, o.sampleSeed, outcome); });
 }

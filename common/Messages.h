@@ -6,6 +6,15 @@ namespace tessera::msg {
 // Application
 inline constexpr const char* kAppName = "tessera";
 inline constexpr const char* kWindowCaption = "Corvane Configuration Editor V1.1";
+// After the caption: the configuration's file or model name, then the mark of unsaved changes.
+inline constexpr const char* kCaptionNameSeparator = " - ";
+inline constexpr const char* kCaptionUnsavedMark = " *";
+inline constexpr const char* kUnsavedChanges =
+    "The configuration in memory has changes from Import Execute that are not saved.\n"
+    "Save them to a file first?";
+inline constexpr const char* kStartUsage = "usage: tessera [FILE.cvx]";
+inline constexpr const char* kStartFileHelp = "Configuration file to load at start, as Load does.";
+inline constexpr const char* kStartOneFileOnly = "Only one file can be loaded at start.";
 inline constexpr const char* kAboutCaption = "About tessera";
 inline constexpr const char* kAboutMenuItem = "&About tessera...";
 inline constexpr const char* kAboutLine1 = "Corvane Configuration Editor Version 1.1";
@@ -26,7 +35,7 @@ inline constexpr const char* kImportComplete = "Import complete.";
 // output's number goes between the two parts, as its check box names it.
 inline constexpr const char* kDestinationMissingBefore = "Destination output for Imported Out ";
 inline constexpr const char* kDestinationMissingAfter = " is empty! Please enter a digit 0-7.";
-// A file the import cannot read: its path, then the operating system's reason.
+// A file the import cannot read, as tessera-cli words it: its path, then the system's reason.
 inline constexpr const char* kCannotReadFileFormat = "Cannot read %s: %s";
 
 // File dialogs, and the reasons the operating system gives beside the editor's own texts
@@ -126,7 +135,14 @@ inline constexpr const char* kAliasNotALink = ", not a link to a device";
 inline constexpr const char* kAliasUnreadableLink = "a link that cannot be read";
 inline constexpr const char* kPortNoDeviceHintFormat = "Plug in an adapter, or make the alias %s";
 
-// The progress display of a transfer
+// The progress display of a transfer: its steps, then the blocks
+inline constexpr const char* kStepConnecting = "Connect to the processor";
+inline constexpr const char* kStepSettingSpeed = "Set the line speed";
+inline constexpr const char* kStepIdentifying = "Identify the processor";
+inline constexpr const char* kStepBlocks = "Move the configuration block by block";
+inline constexpr const char* kStepDoneMark = "\u2713 ";                  // check mark
+inline constexpr const char* kStepCurrentMark = "\u25B6 ";               // right-pointing triangle
+inline constexpr const char* kStepComingMark = "\u25CB ";                // white circle
 inline constexpr const char* kProgressBlocksFormat = "%v of %m blocks";  // %v done, %m in all
 inline constexpr const char* kProgressKeepConnected =
     "Keep the processor on and connected until the transfer ends.";

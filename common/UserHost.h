@@ -10,6 +10,14 @@ enum class MessageIcon {
     Stop,  // every error
 };
 
+// The steps of a device transaction, in the order they run.
+enum class TransferStep {
+    Connecting,    // access code and handshake at 9600 baud
+    SettingSpeed,  // the speed change and the check at the chosen speed
+    Identifying,   // the identity reply and the firmware check
+    Blocks,        // the image moving block by block
+};
+
 class UserHost {
   public:
     virtual ~UserHost() = default;
@@ -20,7 +28,11 @@ class UserHost {
     // A modal message with an OK button; returns when the user has dismissed it.
     virtual void ShowMessage(const std::string& text, MessageIcon icon) = 0;
 
-    // Progress of a long transfer: `done` of `total` blocks. Hosts without a display ignore it.
+    // The step a transaction has reached. Hosts that print every status text ignore it.
+    virtual void ShowStep(TransferStep step) { (void)step; }
+
+    // Progress of a long transfer: `done` of `total` blocks, first with 0 done as soon as the
+    // total is known. Hosts without a display ignore it.
     virtual void ShowProgress(int done, int total) {
         (void)done;
         (void)total;

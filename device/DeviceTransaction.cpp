@@ -62,6 +62,7 @@ class Transaction {
 };
 
 bool Transaction::Connect() {
+    c_.host.ShowStep(TransferStep::Connecting);
     port_.Open(name_, protocol::kConnectBaud, protocol::kParityNone);
     const std::string openError = port_.LastOpenError();
     DrainInput(port_);
@@ -80,6 +81,7 @@ bool Transaction::Connect() {
 }
 
 bool Transaction::ChangeSpeed() {
+    c_.host.ShowStep(TransferStep::SettingSpeed);
     SendCommand(port_, protocol::SpeedChangeCommand(baud_));
     c_.host.SetStatus(msg::kStatusSettingSpeed);
     port_.Close();
@@ -106,6 +108,7 @@ bool Transaction::ChangeSpeed() {
 }
 
 bool Transaction::Identify() {
+    c_.host.ShowStep(TransferStep::Identifying);
     c_.host.SetStatus(msg::kStatusCheckingFirmware);
     SendCommand(port_, std::string(1, protocol::kIdentify));
     const IdentityReply reply =
@@ -120,6 +123,9 @@ bool Transaction::Identify() {
         return false;
     }
     model_ = std::string(*name);
+    if (c_.identifiedModel != nullptr) {
+        *c_.identifiedModel = model_;
+    }
     c_.host.SetStatus(IdentityStatus(model_, identity_));
     if (CompareRevision(identity_.revision, protocol::kOldestRevision) < 0) {
         c_.host.ShowMessage(msg::kFirmwareTooOld, MessageIcon::Stop);
@@ -130,6 +136,7 @@ bool Transaction::Identify() {
 }
 
 int Transaction::Download() {
+    c_.host.ShowStep(TransferStep::Blocks);
     c_.host.SetStatus(msg::kStatusDownloadStart);
     const int result = ModelLayout(identity_.modelCode) == Layout::Extended
                            ? DownloadExtendedImage(port_, c_.compact, c_.extended, c_.host)
@@ -146,6 +153,7 @@ int Transaction::Download() {
 }
 
 int Transaction::Upload() {
+    c_.host.ShowStep(TransferStep::Blocks);
     c_.host.SetStatus(msg::kStatusUploadStart);
     const int result = ModelLayout(identity_.modelCode) == Layout::Extended
                            ? UploadExtendedImage(port_, c_.extended, c_.host)

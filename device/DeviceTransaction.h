@@ -22,6 +22,8 @@ struct TransactionContext {
     UserHost& host;
     CompactImage& compact;
     ExtendedImage& extended;
+    // When given, receives the name of the model the processor identified itself as.
+    std::string* identifiedModel = nullptr;
 };
 
 // 0 when the transfer succeeded, -1 on every failure.

@@ -74,4 +74,11 @@ ExtendedImage MakeSampleExtendedImage(std::uint32_t seed) {
     return image;
 }
 
+ExtendedImage MakeSampleExtendedFile(std::uint32_t seed) {
+    ExtendedImage image = MakeSampleExtendedImage(seed);
+    // The marker never enters the checksum: the image stays valid.
+    image[0] = static_cast<std::uint8_t>(image[0] | kExtendedMarker);
+    return image;
+}
+
 }  // namespace tessera

@@ -16,4 +16,8 @@ CompactImage MakeSampleCompactImage(std::uint32_t seed = 1);
 // processor would hold it, and a valid checksum.
 ExtendedImage MakeSampleExtendedImage(std::uint32_t seed = 1);
 
+// The same extended image as the editor saves it after a download from a Damson: byte 0
+// carries the layout marker, so the file loads, imports and saves back as extended.
+ExtendedImage MakeSampleExtendedFile(std::uint32_t seed = 1);
+
 }  // namespace tessera

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Starts the editor on a virtual X display and photographs its window: right after start
-# (docs/editor-window.png, or the file given) and, with --loaded, again after loading a sample
-# configuration through the real file dialog (the same name with -loaded). Builds tessera and
-# tessera-cli first if they are missing.
+# Starts the editor on a virtual X display and photographs its window with its title bar: right
+# after start (docs/editor-window.png, or the file given) and, with --loaded, again after loading
+# a sample configuration through the real file dialog (the same name with -loaded), when the title
+# names the file. Builds tessera and tessera-cli first if they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,14 +10,24 @@ if [ "${1:-}" = "--inside-display" ]; then
   # Runs inside the virtual display: start the editor, wait for its window, photograph it.
   out="$2"
   sample="${3:-}"
+  # A window manager, so the window has the title bar that shows the file's name.
+  openbox &
+  manager=$!
+  # A window mapped while the manager is still starting can stay unmapped for good.
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+  done
   build/app/tessera &
   pid=$!
-  trap 'kill "$pid" 2>/dev/null || true' EXIT
+  trap 'kill "$pid" "$manager" 2>/dev/null || true' EXIT
   window=$(timeout 30 xdotool search --sync --onlyvisible --name "Corvane Configuration Editor" \
     | head -n 1)
   # Give the first paint a moment to reach the screen after the window maps.
   sleep 1
-  import -window "$window" "$out"
+  xdotool windowfocus --sync "$window"
+  sleep 0.5
+  import -frame -window "$window" "$out"
   if [ -n "$sample" ]; then
     # The Load button has the focus at start: Space presses it, the name goes into the dialog.
     xdotool windowfocus --sync "$window" key space
@@ -25,8 +35,9 @@ if [ "${1:-}" = "--inside-display" ]; then
     sleep 1
     xdotool type --delay 10 "$sample"
     xdotool key Return
+    timeout 30 xdotool search --sync --onlyvisible --name "$(basename "$sample")" >/dev/null
     sleep 1
-    import -window "$window" "${out%.png}-loaded.png"
+    import -frame -window "$window" "${out%.png}-loaded.png"
   fi
   exit 0
 fi
@@ -37,6 +48,7 @@ if [ "${1:-}" = "--loaded" ]; then
   shift
 fi
 out="${1:-docs/editor-window.png}"
+scripts/deps.sh openbox x11-utils
 if [ ! -x build/app/tessera ] || [ ! -x build/cli/tessera-cli ]; then
   scripts/deps.sh
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -40,8 +40,11 @@ cmake --build build -j "$(nproc)"
 samples="${TMPDIR:-/tmp}"
 build/cli/tessera-cli sample "$samples/tessera-sample.cvx"
 build/cli/tessera-cli sample "$samples/tessera-sample-damson.cvx" --extended
-echo "Sample configurations to load: $samples/tessera-sample.cvx (Alder, Birch, Cedar)"
-echo "                               $samples/tessera-sample-damson.cvx (Damson)"
+# The samples are files as the editor saves them: the Damson one carries the extended layout's
+# marker, so it loads, imports and saves back as extended.
+echo "Sample configurations to load, import or drop on the window:"
+echo "  $samples/tessera-sample.cvx (as saved from an Alder, Birch or Cedar)"
+echo "  $samples/tessera-sample-damson.cvx (as saved from a Damson)"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display here: starting the editor on a virtual one to photograph it."

@@ -20,6 +20,7 @@ bool ReceiveImage(SerialPort& port, std::span<std::uint8_t> buffer, UserHost& ho
     std::size_t position = 0;
     bool firstRequest = true;
     const int totalBlocks = BlockCount(buffer.size());
+    host.ShowProgress(0, totalBlocks);
     DrainInput(port);
     while (missing > 0) {
         const std::size_t n = NextBlockLength(missing);

@@ -20,6 +20,7 @@ int SendImage(SerialPort& port, std::span<const std::uint8_t> image, UserHost& h
     std::size_t position = 0;
     bool firstRequest = true;
     const int totalBlocks = BlockCount(image.size());
+    host.ShowProgress(0, totalBlocks);
     DrainInput(port);
     while (missing > 0) {
         const std::size_t n = NextBlockLength(missing);

@@ -11,4 +11,8 @@ namespace tessera {
 // before it is opened, since reading one could block the window for good.
 FileRead ReadChosenFile(const std::string& path);
 
+// The stop message when the chosen file cannot be read: the file, the system's reason, and that
+// the configuration in memory stayed as it was.
+std::string CannotReadChosenFileMessage(const std::string& path, const std::string& reason);
+
 }  // namespace tessera

@@ -12,6 +12,9 @@
 
 namespace tessera {
 
+// What the user chose when asked about changes that are not saved.
+enum class SaveChangesAnswer { Save, Discard, Cancel };
+
 class EditorView : public UserHost {
   public:
     // Controls, by the ids of ControlIds.h.
@@ -22,9 +25,11 @@ class EditorView : public UserHost {
     virtual void SetItemText(int id, const std::string& text) = 0;
     virtual std::string ItemText(int id) const = 0;
     virtual void LimitText(int id, int characters) = 0;
+    // Moves the keyboard focus there and shows where it is.
     virtual void FocusControl(int id) = 0;
 
     // The window itself.
+    virtual void SetWindowTitle(const std::string& title) = 0;
     virtual void InstallAboutEntry(const std::string& menuText) = 0;  // runs OnSystemCommand(16)
     virtual void ShowWindowIcon() = 0;
     virtual void ShowAbout() = 0;    // modal; returns when the About box is closed
@@ -37,6 +42,8 @@ class EditorView : public UserHost {
     // existing file.
     virtual std::optional<std::string> AskOpenFileName(const std::string& title) = 0;
     virtual std::optional<std::string> AskSaveFileName() = 0;
+    // Modal: save the changes first, discard them, or cancel what was about to lose them.
+    virtual SaveChangesAnswer AskSaveChanges(const std::string& question) = 0;
 
     // The connect dialog, opened at `opening`; nothing when the user cancels.
     virtual std::optional<ConnectChoice> AskConnection(const ConnectChoice& opening) = 0;

@@ -31,9 +31,13 @@ void EditorWindow::OnInitDialog() {
         view_.LimitText(id, 1);
     }
     destinationOutput.fill(0);
+    ShowTitle();
+    // Load is where a new user starts; showing the focus there tells keyboard users it works.
+    view_.FocusControl(ctl::kLoad);
 }
 
 bool EditorWindow::OnCommand(int id) {
+    const CommandScope running(commandRunning_);
     switch (id) {
         case ctl::kLoad:
             LoadConfiguration();
@@ -54,7 +58,9 @@ bool EditorWindow::OnCommand(int id) {
             ImportExecute();
             return true;
         case ctl::kExit:
-            view_.EndModalRun();
+            if (ConfirmDiscardChanges()) {
+                view_.EndModalRun();
+            }
             return true;
         default:
             return false;
@@ -72,6 +78,9 @@ bool EditorWindow::OnSystemCommand(unsigned id) {
 void EditorWindow::DownloadConfiguration() {
     if (!commands_.downloadConfiguration) {
         ReportMissingCommand(msg::kDownloadLabel);
+        return;
+    }
+    if (!ConfirmDiscardChanges()) {
         return;
     }
     commands_.downloadConfiguration(*this);

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "app/logic/EditorCommands.h"
 #include "app/logic/EditorView.h"
@@ -25,11 +27,29 @@ class EditorWindow {
     bool OnSystemCommand(unsigned id);
 
     void LoadConfiguration();
-    void SaveConfiguration();
+    // Loads the file at `path` as Load does once its dialog has answered: for a dropped file and
+    // the file named at start too. True when it loaded.
+    bool LoadConfigurationFrom(const std::string& path);
+    // True when the file was written.
+    bool SaveConfiguration();
     void DownloadConfiguration();
     void UploadConfiguration();
     void ImportOutputConfiguration();
     void ImportExecute();
+
+    // Files dropped on the window: exactly one is taken, as Load takes the file its dialog names.
+    bool AcceptsDrop(const std::vector<std::string>& paths) const;
+    void OnDropFiles(const std::vector<std::string>& paths);
+
+    // What the title names and whether unsaved changes are at stake: a load, download or save
+    // replaces the configuration under `name`; Import Execute that copied something changes it;
+    // a failed download leaves nothing that can be saved or named.
+    void ConfigurationReplaced(const std::string& name);
+    void ConfigurationChanged();
+    void ConfigurationForgotten();
+    bool HasUnsavedChanges() const { return unsavedChanges_; }
+    // Asks before unsaved changes are lost; true when the caller may go on.
+    bool ConfirmDiscardChanges();
 
     // The only gates of Save, Upload, Import and the import controls.
     void SetLoadedState();
@@ -50,10 +70,27 @@ class EditorWindow {
     ExtendedImage extendedImage{};
 
   private:
+    // Marks a command as running, its dialogs open, for the life of the object.
+    class CommandScope {
+      public:
+        explicit CommandScope(bool& running) : running_(running), was_(running) { running_ = true; }
+        ~CommandScope() { running_ = was_; }
+        CommandScope(const CommandScope&) = delete;
+        CommandScope& operator=(const CommandScope&) = delete;
+
+      private:
+        bool& running_;
+        bool was_;
+    };
+
     void ReportMissingCommand(const char* label);
+    void ShowTitle();
 
     EditorView& view_;
     EditorCommands commands_;
+    std::string configurationName_;  // file name or model name; empty when there is none
+    bool unsavedChanges_ = false;
+    bool commandRunning_ = false;  // a command has its dialogs open: drops are refused meanwhile
 };
 
 }  // namespace tessera

@@ -1,5 +1,7 @@
 // Load and Save: moving the configuration between the window and a .cvx file.
 
+#include <filesystem>
+
 #include "app/logic/ChosenFile.h"
 #include "app/logic/EditorWindow.h"
 #include "common/Messages.h"
@@ -7,28 +9,41 @@
 #include "platform/FileIo.h"
 
 namespace tessera {
+namespace {
+
+// The name the title shows for a file: the last part of its path.
+std::string FileNameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+}  // namespace
 
 void EditorWindow::LoadConfiguration() {
+    if (!ConfirmDiscardChanges()) {
+        return;
+    }
     const auto path = view_.AskOpenFileName(msg::kLoadDialogTitle);
     if (!path) {
         return;
     }
-    const FileRead read = ReadChosenFile(*path);
+    LoadConfigurationFrom(*path);
+}
+
+bool EditorWindow::LoadConfigurationFrom(const std::string& path) {
+    const FileRead read = ReadChosenFile(path);
     if (!read.ok) {
-        view_.ShowMessage(std::string(msg::kCannotRead) + "\n" + *path + "\n\n" + read.error +
-                              ".\n" + msg::kLoadNothingChanged,
-                          MessageIcon::Stop);
-        return;
+        view_.ShowMessage(CannotReadChosenFileMessage(path, read.error), MessageIcon::Stop);
+        return false;
     }
     // Judged in a scratch buffer: a refused file must not cost the configuration in memory.
     const JudgedFile judged = JudgeConfigurationFile(read.bytes);
     switch (judged.outcome) {
         case LoadOutcome::Invalid:
             view_.ShowMessage(msg::kFileInvalid, MessageIcon::Stop);
-            return;
+            return false;
         case LoadOutcome::ChecksumMismatch:
             view_.ShowMessage(msg::kChecksumIncorrect, MessageIcon::Stop);
-            return;
+            return false;
         case LoadOutcome::Loaded:
             break;
     }
@@ -36,12 +51,14 @@ void EditorWindow::LoadConfiguration() {
     extendedImage = judged.extended;
     SetLoadedState();
     RefreshLocalSummary();
+    ConfigurationReplaced(FileNameOf(path));
+    return true;
 }
 
-void EditorWindow::SaveConfiguration() {
+bool EditorWindow::SaveConfiguration() {
     const auto path = view_.AskSaveFileName();
     if (!path) {
-        return;
+        return false;
     }
     const FileWrite saved = WriteFileAtomically(*path, ImageToSave(compactImage, extendedImage));
     if (!saved.ok) {
@@ -49,6 +66,23 @@ void EditorWindow::SaveConfiguration() {
             std::string(msg::kCannotSave) + "\n" + *path + "\n\n" + saved.error + ".\n" +
                 (saved.oldFileKept ? msg::kSaveNothingWritten : msg::kSaveNoFileWritten),
             MessageIcon::Stop);
+        return false;
+    }
+    ConfigurationReplaced(FileNameOf(*path));
+    return true;
+}
+
+bool EditorWindow::AcceptsDrop(const std::vector<std::string>& paths) const {
+    return !commandRunning_ && paths.size() == 1 && !paths.front().empty();
+}
+
+void EditorWindow::OnDropFiles(const std::vector<std::string>& paths) {
+    if (!AcceptsDrop(paths)) {
+        return;
+    }
+    const CommandScope running(commandRunning_);
+    if (ConfirmDiscardChanges()) {
+        LoadConfigurationFrom(paths.front());
     }
 }
 

@@ -49,7 +49,7 @@ void RunImportOutputConfiguration(EditorWindow& window) {
     }
     const FileRead read = ReadChosenFile(*path);
     if (!read.ok) {
-        ReportUnreadableImportFile(*path, read.error, view);
+        view.ShowMessage(CannotReadChosenFileMessage(*path, read.error), MessageIcon::Stop);
         return;
     }
     const ImportRun run = ImportOutputConfiguration(
@@ -68,6 +68,9 @@ void RunImportExecute(EditorWindow& window) {
                       window.destinationOutput, ReadImportControls(view), view);
     if (result.focusField) {
         view.FocusControl(ctl::kDestinationField[*result.focusField]);
+    }
+    if (result.copied > 0) {
+        window.ConfigurationChanged();
     }
     window.RefreshLocalSummary();
 }

@@ -16,7 +16,7 @@ namespace {
 // The connect dialog, then one transaction with the wait cursor shown for it alone. Nothing when
 // the user cancels: no line is made and no port is opened.
 std::optional<int> AskAndTransact(EditorWindow& window, const TransferLineFactory& makeLine,
-                                  int direction, const char* title) {
+                                  int direction, const char* title, std::string* model = nullptr) {
     EditorView& view = window.view();
     const std::optional<ConnectChoice> choice = view.AskConnection(kConnectDialogOpening);
     if (!choice || !IsOfferedChoice(*choice)) {
@@ -31,8 +31,8 @@ std::optional<int> AskAndTransact(EditorWindow& window, const TransferLineFactor
     }
     WaitCursor cursor(view);
     return view.RunTransaction(title, [&](UserHost& host) {
-        const TransactionContext context{line->Backend(), line->LineClock(), host,
-                                         window.compactImage, window.extendedImage};
+        const TransactionContext context{line->Backend(),     line->LineClock(),    host,
+                                         window.compactImage, window.extendedImage, model};
         return DeviceTransaction(context, portName, baudRate, direction);
     });
 }
@@ -40,22 +40,26 @@ std::optional<int> AskAndTransact(EditorWindow& window, const TransferLineFactor
 }  // namespace
 
 void DownloadConfiguration(EditorWindow& window, const TransferLineFactory& makeLine) {
+    std::string model;
     const std::optional<int> result =
-        AskAndTransact(window, makeLine, kDirectionDownload, msg::kDownloadLabel);
+        AskAndTransact(window, makeLine, kDirectionDownload, msg::kDownloadLabel, &model);
     if (!result) {
         return;
     }
     if (*result != 0) {
         // A failed download wrote nothing: the images keep what they held before.
         window.ClearLoadedState();
+        window.ConfigurationForgotten();
         return;
     }
     if (!SelectedImageIntact(window.compactImage, window.extendedImage)) {
         window.view().ShowMessage(msg::kChecksumIncorrect, MessageIcon::Stop);
         window.ClearLoadedState();
+        window.ConfigurationForgotten();
         return;
     }
     window.SetLoadedState();
+    window.ConfigurationReplaced(model);
 }
 
 void UploadConfiguration(EditorWindow& window, const TransferLineFactory& makeLine) {

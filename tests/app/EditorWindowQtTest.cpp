@@ -8,23 +8,37 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStyleOption>
 #include <QTimer>
 #include <QtTest>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <tuple>
 
 #include "ModalAnswers.h"
 #include "TestFiles.h"
 #include "app/AboutDialog.h"
+#include "app/ConnectDialog.h"
 #include "app/EditorWindowDialog.h"
+#include "app/StartArguments.h"
+#include "app/TransferProgressDialog.h"
+#include "app/TransferRunner.h"
 #include "common/Bytes.h"
 #include "common/Messages.h"
 #include "image/Checksum.h"
@@ -123,6 +137,24 @@ std::vector<std::uint8_t> Record(std::span<const std::uint8_t> image, Layout lay
     return {from, from + static_cast<std::ptrdiff_t>(kOutputRecordLength)};
 }
 
+// The window's buttons: label as the user reads it, and the key that Alt presses it with.
+struct ButtonKey {
+    int id;
+    const char* label;
+    Qt::Key key;
+};
+const QString kCaption = "Corvane Configuration Editor V1.1";
+
+const ButtonKey kButtons[] = {
+    {ctl::kLoad, "Load Configuration From File", Qt::Key_L},
+    {ctl::kSave, "Save Configuration To File", Qt::Key_S},
+    {ctl::kDownload, "Download Configuration From Video Processor", Qt::Key_D},
+    {ctl::kUpload, "Upload and Save Configuration to Video Processor", Qt::Key_U},
+    {ctl::kImport, "Import Output Configuration From File", Qt::Key_I},
+    {ctl::kExit, "Exit", Qt::Key_X},
+    {ctl::kImportExecute, "Import Execute", Qt::Key_E},
+};
+
 }  // namespace
 
 class EditorWindowQtTest : public QObject {
@@ -198,6 +230,57 @@ class EditorWindowQtTest : public QObject {
         return shown;
     }
 
+    QString Title() { return window_->windowHandle()->title(); }
+
+    // A file loaded, outputs imported and one copied by Import Execute: changes not yet saved.
+    void MakeUnsavedChanges() {
+        LoadFile(dir_->Write(
+            "local.cvx", Bytes(WithOutputTiming(MakeSampleCompactImage(3), Layout::Compact, 1, 0,
+                                                1920, 1080, 6000))));
+        ImportFile(dir_->Write(
+            "same.cvx", Bytes(WithOutputTiming(MakeSampleCompactImage(7), Layout::Compact, 0, 0,
+                                               1600, 1200, 5994))));
+        TypeInto(0, "3");
+        EveryMessage messages;
+        Click(ctl::kImportExecute);
+        QCOMPARE(messages.Texts(), QStringList{"Import complete."});
+        QCOMPARE(Title(), kCaption + " - local.cvx *");
+    }
+
+    // Checks the question about unsaved changes, then answers it with `button`.
+    static std::function<void(QMessageBox*)> AnswerUnsaved(QMessageBox::StandardButton button) {
+        return [button](QMessageBox* box) {
+            QCOMPARE(box->text(), msg::kUnsavedChanges);
+            QCOMPARE(box->icon(), QMessageBox::Warning);
+            QCOMPARE(box->standardButtons(),
+                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+            QCOMPARE(box->defaultButton(), box->button(QMessageBox::Save));
+            box->button(button)->click();
+        };
+    }
+
+    // A drag of `mime` entering the window over `onto`, then, if it was taken, its drop.
+    bool DragAndDrop(QWidget* onto, QMimeData* mime) {
+        const QPoint at = onto->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(onto, &enter);
+        if (!enter.isAccepted()) {
+            return false;
+        }
+        QDropEvent drop(QPointF(at), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(onto, &drop);
+        return drop.isAccepted();
+    }
+    static QMimeData* Files(const QStringList& paths) {
+        auto* mime = new QMimeData;
+        QList<QUrl> urls;
+        for (const QString& path : paths) {
+            urls << QUrl::fromLocalFile(path);
+        }
+        mime->setUrls(urls);
+        return mime;
+    }
+
   private slots:
     void init() {
         dir_ = std::make_unique<TempDir>();
@@ -209,7 +292,7 @@ class EditorWindowQtTest : public QObject {
     void cleanup() { window_.reset(); }
 
     void startsWithAnEmptyConfiguration() {
-        QCOMPARE(window_->windowTitle(), "Corvane Configuration Editor V1.1");
+        QCOMPARE(Title(), kCaption);
         QCOMPARE(Text(ctl::kStatusLine), "Status: configuration is empty.");
         QCOMPARE(Text(ctl::kImportedSummary), "Imported Output Info: N/A");
         QCOMPARE(Text(ctl::kLocalSummary), "Current Local Output Info: N/A");
@@ -229,19 +312,11 @@ class EditorWindowQtTest : public QObject {
             QCOMPARE(field->text(), "0");
             QCOMPARE(field->maxLength(), 1);
         }
-        const std::pair<int, const char*> labels[] = {
-            {ctl::kLoad, "Load Configuration From File"},
-            {ctl::kSave, "Save Configuration To File"},
-            {ctl::kDownload, "Download Configuration From Video Processor"},
-            {ctl::kUpload, "Upload and Save Configuration to Video Processor"},
-            {ctl::kImport, "Import Output Configuration From File"},
-            {ctl::kExit, "Exit"},
-            {ctl::kImportExecute, "Import Execute"},
-        };
-        for (const auto& [id, label] : labels) {
+        for (const auto& [id, label, key] : kButtons) {
             auto* button = qobject_cast<QPushButton*>(Control(id));
             QVERIFY(button);
-            QCOMPARE(button->text(), label);
+            QCOMPARE(QString(button->text()).remove('&'), label);
+            QCOMPARE(QKeySequence::mnemonic(button->text()), QKeySequence(Qt::ALT | key));
         }
         auto* banner = window_->findChild<QLabel*>("banner");
         QVERIFY(banner && !banner->pixmap().isNull());
@@ -612,6 +687,304 @@ class EditorWindowQtTest : public QObject {
                  "Download Configuration From Video Processor is not available in "
                  "this build of tessera.");
         QCOMPARE(Text(ctl::kStatusLine), "Status: configuration is empty.");
+    }
+
+    void theTitleNamesTheFileAndMarksUnsavedChanges() {
+        QCOMPARE(Title(), kCaption);
+        // Qt would read "[*]" in a title as its own mark; a file name shows as it is.
+        LoadFile(dir_->Write("odd [*] name.cvx", ConfigFileBytes({})));
+        QCOMPARE(Title(), kCaption + " - odd [*] name.cvx");
+        MakeUnsavedChanges();
+        const std::string saved = dir_->PathOf("saved.cvx");
+        ModalAnswers answers;
+        answers.Then<QFileDialog>(Choose(saved));
+        ClickAnswering(ctl::kSave, answers);
+        QCOMPARE(Title(), kCaption + " - saved.cvx");
+        QCOMPARE(ReadBytes(saved), Bytes(window_->logic().compactImage));
+    }
+
+    void everyWayOutAsksBeforeUnsavedChangesAreLost() {
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        MakeUnsavedChanges();
+        const auto changed = window_->logic().compactImage;
+        const std::string other = dir_->Write("other.cvx", ConfigFileBytes({}));
+        const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+            {"Exit", [this] { Click(ctl::kExit); }},
+            {"Alt+X", [this] { QTest::keyClick(window_.get(), Qt::Key_X, Qt::AltModifier); }},
+            {"Escape", [this] { QTest::keyClick(window_.get(), Qt::Key_Escape); }},
+            {"closing the window", [this] { QVERIFY(!window_->close()); }},
+            {"Load", [this] { Click(ctl::kLoad); }},
+            {"Download", [this] { Click(ctl::kDownload); }},
+            {"a dropped file",
+             [this, &other] {
+                 const std::unique_ptr<QMimeData> mime(Files({QString::fromStdString(other)}));
+                 QVERIFY(DragAndDrop(Control(ctl::kStatusLine), mime.get()));
+             }},
+        };
+        for (const auto& [name, take] : ways) {
+            // As a desktop does once a box closes; the offscreen platform leaves it to us.
+            window_->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+            ModalAnswers answers;
+            answers.Then<QMessageBox>(AnswerUnsaved(QMessageBox::Cancel));
+            take();
+            QTRY_VERIFY2(answers.AllAnswered(), name);
+            QVERIFY2(answers.Failures().isEmpty(), name);
+            QTest::qWait(50);  // nothing else may open after Cancel
+            QVERIFY2(QApplication::activeModalWidget() == nullptr, name);
+            QVERIFY2(window_->isVisible(), name);
+            QCOMPARE(Title(), kCaption + " - local.cvx *");
+            QVERIFY(window_->logic().compactImage == changed);
+        }
+
+        // Save first: the save dialog, then the window closes with the changes on disk.
+        const std::string saved = dir_->PathOf("kept.cvx");
+        ModalAnswers answers;
+        answers.Then<QMessageBox>(AnswerUnsaved(QMessageBox::Save))
+            .Then<QFileDialog>(Choose(saved));
+        window_->close();
+        QVERIFY(answers.AllAnswered());
+        QVERIFY(!window_->isVisible());
+        QCOMPARE(ReadBytes(saved), Bytes(changed));
+    }
+
+    void discardLetsTheWayGoOn() {
+        MakeUnsavedChanges();
+        ModalAnswers answers;
+        answers.Then<QMessageBox>(AnswerUnsaved(QMessageBox::Discard));
+        QTest::keyClick(window_.get(), Qt::Key_Escape);
+        QVERIFY(answers.AllAnswered());
+        QVERIFY(!window_->isVisible());
+    }
+
+    void aDroppedFileLoadsAsLoadWouldAndAnythingElseIsRefused() {
+        const Shown empty = WhatIsShown();
+        const QString good =
+            QString::fromStdString(dir_->Write("dropped.cvx", ConfigFileBytes({})));
+        auto* webPage = new QMimeData;
+        webPage->setUrls({QUrl("https://example.org/a.cvx")});
+        auto* text = new QMimeData;
+        text->setText(good);
+        const std::pair<const char*, QMimeData*> refused[] = {
+            {"two files", Files({good, good})},
+            {"a web address", webPage},
+            {"text", text},
+        };
+        for (const auto& [name, mime] : refused) {
+            const std::unique_ptr<QMimeData> owned(mime);
+            QVERIFY2(!DragAndDrop(Control(ctl::kDestinationField[0]), mime), name);
+            QTest::qWait(20);
+            QVERIFY2(WhatIsShown() == empty, name);
+            QCOMPARE(Title(), kCaption);
+        }
+
+        // A file Load would refuse gets Load's message and changes nothing.
+        {
+            const std::unique_ptr<QMimeData> mime(Files({QString::fromStdString(
+                dir_->Write("short.cvx", std::vector<std::uint8_t>(100, 0)))}));
+            SeenMessage seen;
+            ModalAnswers answers;
+            answers.Then<QMessageBox>(Note(seen));
+            QVERIFY(DragAndDrop(Control(ctl::kLocalSummary), mime.get()));
+            QTRY_VERIFY(answers.AllAnswered());
+            QCOMPARE(seen.text, "Configuration file is invalid!");
+            QCOMPARE(seen.icon, QMessageBox::Critical);
+            QVERIFY(WhatIsShown() == empty);
+        }
+
+        // Onto a destination field as anywhere else: the file loads, the field keeps its text.
+        const std::unique_ptr<QMimeData> mime(Files({good}));
+        window_->EnableControl(ctl::kDestinationField[0], true);
+        QVERIFY(DragAndDrop(Field(0), mime.get()));
+        QTRY_COMPARE(Text(ctl::kStatusLine), "Status: configuration is loaded into memory.");
+        QCOMPARE(Field(0)->text(), "0");
+        QCOMPARE(Title(), kCaption + " - dropped.cvx");
+        QVERIFY(Text(ctl::kLocalSummary).contains("0 - 1920 x 1080 60.00\t"));
+    }
+
+    void aFileNamedAtStartLoadsAsLoadWould() {
+        {
+            window_ = std::make_unique<gui::EditorWindowDialog>(BuiltInEditorCommands());
+            window_->OpenAtStart(dir_->Write(
+                "start.cvx", ConfigFileBytes({Layout::Extended, kExtendedSize, true, true})));
+            window_->show();
+            QTRY_COMPARE(Text(ctl::kStatusLine), "Status: configuration is loaded into memory.");
+            QCOMPARE(Title(), kCaption + " - start.cvx");
+            QVERIFY(Control(ctl::kSave)->isEnabled());
+        }
+        for (const auto& [name, bytes, message] :
+             {std::tuple{"short.cvx", std::vector<std::uint8_t>(10375, 0),
+                         QString("Configuration file is invalid!")},
+              std::tuple{"bad.cvx", ConfigFileBytes({Layout::Compact, kCompactSize, false}),
+                         QString("Configuration checksum incorrect, possibly corrupted!")}}) {
+            window_ = std::make_unique<gui::EditorWindowDialog>(BuiltInEditorCommands());
+            SeenMessage seen;
+            ModalAnswers answers;
+            answers.Then<QMessageBox>(Note(seen));
+            window_->OpenAtStart(dir_->Write(name, bytes));
+            window_->show();
+            QTRY_VERIFY(answers.AllAnswered());
+            QCOMPARE(seen.text, message);
+            QCOMPARE(seen.icon, QMessageBox::Critical);
+            QCOMPARE(Text(ctl::kStatusLine), "Status: configuration is empty.");
+            QCOMPARE(Text(ctl::kLocalSummary), "Current Local Output Info: N/A");
+            QVERIFY(!Control(ctl::kSave)->isEnabled());
+            QCOMPARE(Title(), kCaption);
+        }
+    }
+
+    void theCommandLineNamesAtMostOneFile() {
+        const struct {
+            QStringList arguments;
+            std::optional<std::string> file;
+            std::optional<int> exitCode;
+        } cases[] = {
+            {{"tessera"}, std::nullopt, std::nullopt},
+            {{"tessera", "/tmp/a b.cvx"}, "/tmp/a b.cvx", std::nullopt},
+            {{"tessera", "file:///tmp/a%20b.cvx"}, "/tmp/a b.cvx", std::nullopt},
+            {{"tessera", "--", "-dash.cvx"}, "-dash.cvx", std::nullopt},
+            {{"tessera", "a.cvx", "b.cvx"}, std::nullopt, 2},
+            {{"tessera", "--bogus"}, std::nullopt, 2},
+            {{"tessera", "--help"}, std::nullopt, 0},
+        };
+        for (const auto& c : cases) {
+            const gui::StartArguments start = gui::ParseStartArguments(c.arguments);
+            const QString name = c.arguments.join(' ');
+            QVERIFY2(start.file == c.file, qPrintable(name));
+            QVERIFY2(start.exitCode == c.exitCode, qPrintable(name));
+            if (c.exitCode == 2) {
+                QVERIFY2(start.error.contains("usage: tessera [FILE.cvx]"), qPrintable(name));
+            }
+            if (c.exitCode == 0) {
+                QVERIFY2(start.output.contains("FILE.cvx"), qPrintable(name));
+            }
+        }
+    }
+
+    void theKeyboardReachesEveryButtonAndShowsWhereItIs() {
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QWidget* load = Control(ctl::kLoad);
+        QCOMPARE(QApplication::focusWidget(), load);
+        QStyleOption option;
+        option.initFrom(load);
+        QVERIFY(option.state.testFlag(QStyle::State_HasFocus));
+        QVERIFY(option.state.testFlag(QStyle::State_KeyboardFocusChange));
+
+        LoadFile(dir_->Write("in.cvx", ConfigFileBytes({})));
+        ImportFile(dir_->Write("other.cvx",
+                               ConfigFileBytes({Layout::Compact, kCompactSize, true, false, 7})));
+        for (const auto& [id, label, key] : kButtons) {
+            if (id == ctl::kExit) {
+                continue;
+            }
+            // Whatever the button opens is closed again: a dialog cancelled, a message seen.
+            ModalAnswers answers;
+            answers.Add([] { return QApplication::activeModalWidget(); },
+                        [](QWidget* modal) {
+                            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                                box->button(QMessageBox::Ok)->click();
+                            } else {
+                                static_cast<QDialog*>(modal)->reject();
+                            }
+                        });
+            window_->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+            QSignalSpy clicked(qobject_cast<QPushButton*>(Control(id)), &QPushButton::clicked);
+            QTest::keyClick(window_.get(), key, Qt::AltModifier);
+            // A mnemonic presses its button the way a click does, a moment later.
+            QTRY_VERIFY2(clicked.count() == 1, label);
+            QVERIFY2(answers.AllAnswered(), label);
+        }
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QTest::keyClick(window_.get(), Qt::Key_X, Qt::AltModifier);
+        QTRY_VERIFY(!window_->isVisible());
+    }
+
+    void tabFromThePortListLandsOnTheCheckedSpeed() {
+        bool checkedAll = false;
+        ModalAnswers answers;
+        answers.Then<gui::ConnectDialog>([&checkedAll](gui::ConnectDialog* dialog) {
+            auto* list = dialog->findChild<QComboBox*>("portList");
+            auto* s28800 = dialog->findChild<QRadioButton*>("baud28800");
+            auto* s14400 = dialog->findChild<QRadioButton*>("baud14400");
+            auto* ok = dialog->findChild<QPushButton*>("okButton");
+            QTRY_COMPARE(QApplication::focusWidget(), list);
+            QTest::keyClick(list, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), s28800);
+            QVERIFY(s28800->isChecked());
+            // The arrows move within the speeds, and Tab leaves them from the one checked.
+            QTest::keyClick(s28800, Qt::Key_Down);
+            QCOMPARE(QApplication::focusWidget(), s14400);
+            QVERIFY(s14400->isChecked());
+            QTest::keyClick(s14400, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), ok);
+            QTest::keyClick(ok, Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), s14400);
+            QTest::keyClick(s14400, Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), list);
+            checkedAll = true;
+            dialog->findChild<QPushButton*>("cancelButton")->click();
+        });
+        ClickAnswering(ctl::kDownload, answers);
+        QVERIFY(checkedAll);
+    }
+
+    void theProgressDisplayShowsTheStepsThenTheBlocks() {
+        struct Seen {
+            QString steps, blocks;
+        };
+        QList<Seen> seen;
+        ModalAnswers answers;
+        for (int i = 0; i < 5; ++i) {
+            answers.Then<QMessageBox>([&seen](QMessageBox* box) {
+                auto* progress = qobject_cast<gui::TransferProgressDialog*>(box->parentWidget());
+                QVERIFY(progress);
+                seen << Seen{progress->findChild<QLabel*>("steps")->text(),
+                             progress->findChild<QProgressBar*>("blocks")->text()};
+                box->button(QMessageBox::Ok)->click();
+            });
+        }
+        // Each message holds the transaction, so the display can be read at every step.
+        const int result =
+            gui::RunTransactionOnWorker(window_.get(), *window_, "Download", [](UserHost& host) {
+                host.ShowStep(TransferStep::Connecting);
+                host.ShowMessage("connecting", MessageIcon::None);
+                host.ShowStep(TransferStep::SettingSpeed);
+                host.ShowMessage("speed", MessageIcon::None);
+                host.ShowStep(TransferStep::Identifying);
+                host.ShowMessage("identity", MessageIcon::None);
+                host.ShowStep(TransferStep::Blocks);
+                host.ShowProgress(0, 46);
+                host.ShowMessage("no block yet", MessageIcon::None);
+                host.ShowProgress(46, 46);
+                host.ShowMessage("every block", MessageIcon::None);
+                return 0;
+            });
+        QCOMPARE(result, 0);
+        QVERIFY(answers.AllAnswered());
+        const QString steps[] = {"Connect to the processor", "Set the line speed",
+                                 "Identify the processor", "Move the configuration block by block"};
+        const auto list = [&steps](int current) {
+            QStringList lines;
+            for (int i = 0; i < 4; ++i) {
+                lines << (i < current    ? "\u2713 "
+                          : i == current ? "\u25B6 "
+                                         : "\u25CB ") +
+                             steps[i];
+            }
+            return lines.join('\n');
+        };
+        QCOMPARE(seen.size(), 5);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(seen[i].steps, list(i));
+            QCOMPARE(seen[i].blocks, "");  // busy: no count before the blocks are known
+        }
+        QCOMPARE(seen[3].steps, list(3));
+        QCOMPARE(seen[3].blocks, "0 of 46 blocks");
+        QCOMPARE(seen[4].blocks, "46 of 46 blocks");
     }
 };
 

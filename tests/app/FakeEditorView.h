@@ -2,8 +2,10 @@
 // A view that records what the window logic did to each control, with scripted dialog answers.
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +27,11 @@ struct Message {
     MessageIcon icon;
     bool operator==(const Message&) const = default;
 };
+
+// So a failed comparison shows the texts, not bytes.
+inline void PrintTo(const Message& message, std::ostream* out) {
+    *out << (message.icon == MessageIcon::Stop ? "stop: \"" : "box: \"") << message.text << '"';
+}
 
 class FakeEditorView : public EditorView {
   public:
@@ -50,6 +57,7 @@ class FakeEditorView : public EditorView {
         focused = id;
         events.push_back("focus " + std::to_string(id));
     }
+    void SetWindowTitle(const std::string& text) override { windowTitle = text; }
     void InstallAboutEntry(const std::string& menuText) override { aboutEntry = menuText; }
     void ShowWindowIcon() override { ++iconShown; }
     void ShowAbout() override { ++aboutShown; }
@@ -64,6 +72,16 @@ class FakeEditorView : public EditorView {
         return Answer(openAnswers);
     }
     std::optional<std::string> AskSaveFileName() override { return Answer(saveAnswers); }
+    SaveChangesAnswer AskSaveChanges(const std::string& question) override {
+        saveChangesQuestions.push_back(question);
+        events.push_back("ask save changes");
+        if (saveChangesAnswers.empty()) {
+            return SaveChangesAnswer::Cancel;
+        }
+        const SaveChangesAnswer answer = saveChangesAnswers.front();
+        saveChangesAnswers.pop_front();
+        return answer;
+    }
     void ShowMessage(const std::string& text, MessageIcon icon) override {
         messages.push_back({text, icon});
         events.push_back("message " + text);
@@ -77,6 +95,11 @@ class FakeEditorView : public EditorView {
         connectAnswers.pop_front();
         return answer;
     }
+    void ShowStep(TransferStep step) override {
+        steps.push_back(step);
+        events.push_back("step " + std::to_string(static_cast<int>(step)));
+    }
+    void ShowProgress(int done, int total) override { progress.emplace_back(done, total); }
     // Runs the transaction right here, as the one thread of a unit test.
     int RunTransaction(const std::string& title,
                        const std::function<int(UserHost&)>& transaction) override {
@@ -94,6 +117,12 @@ class FakeEditorView : public EditorView {
     // Each dialog takes the next answer; nothing queued means the user cancelled.
     std::deque<std::optional<std::string>> openAnswers;
     std::deque<std::optional<std::string>> saveAnswers;
+    // Each question about unsaved changes takes the next answer; nothing queued means Cancel.
+    std::deque<SaveChangesAnswer> saveChangesAnswers;
+    std::vector<std::string> saveChangesQuestions;
+    std::string windowTitle;
+    std::vector<TransferStep> steps;
+    std::vector<std::pair<int, int>> progress;  // done, total
     // Each connect dialog takes the next answer; nothing queued means the user cancelled.
     std::deque<std::optional<ConnectChoice>> connectAnswers;
     std::vector<ConnectChoice> connectOpenings;  // what each connect dialog opened at
@@ -103,6 +132,8 @@ class FakeEditorView : public EditorView {
     };
     std::vector<TransactionRun> transactions;
     int dialogsShown = 0;
+    // Runs while each file dialog is open, as the user could act on the window behind it.
+    std::function<void()> whileFileDialogOpen;
     std::vector<std::string> openTitles;  // of every open dialog shown
     std::string aboutEntry;
     int iconShown = 0;
@@ -119,6 +150,9 @@ class FakeEditorView : public EditorView {
     }
     std::optional<std::string> Answer(std::deque<std::optional<std::string>>& answers) {
         ++dialogsShown;
+        if (whileFileDialogOpen) {
+            whileFileDialogOpen();
+        }
         if (answers.empty()) {
             return std::nullopt;
         }

@@ -35,6 +35,12 @@ constexpr std::uint8_t kIndependent = 1;
 // Negative as a signed byte: independent too.
 constexpr std::uint8_t kIndependentHighBit = 0x80;
 
+// Worded as Load words it.
+std::string CannotRead(const std::string& path, const std::string& reason) {
+    return "Cannot read the configuration file\n" + path + "\n\n" + reason +
+           ".\nThe configuration in memory was not changed.";
+}
+
 template <typename Image>
 std::vector<std::uint8_t> Bytes(const Image& image) {
     return {image.begin(), image.end()};
@@ -184,9 +190,9 @@ TEST(ImportWindow, ARefusedImportKeepsTheLastImportAndTheUsersChoices) {
         {"compact length, extended marker",
          s.dir.Write("marked.cvx", ConfigFileBytes(markedCompact)), msg::kChecksumIncorrect},
         // A pipe with no writer would block the window if it were opened.
-        {"pipe", fifo, "Cannot read " + fifo + ": Not a regular file (a named pipe)"},
-        {"missing", missing, "Cannot read " + missing + ": No such file or directory"},
-        {"folder", folder, "Cannot read " + folder + ": Is a directory"},
+        {"pipe", fifo, CannotRead(fifo, "Not a regular file (a named pipe)")},
+        {"missing", missing, CannotRead(missing, "No such file or directory")},
+        {"folder", folder, CannotRead(folder, "Is a directory")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -248,14 +254,14 @@ TEST(ImportWindow, AnExecuteThatCopiesNothingStillRebuildsTheSummaryAfterItsMess
         std::vector<std::pair<std::size_t, std::string>> typed;  // into ticked boxes' fields
         std::vector<std::size_t> ticked;
         std::string message;
-        int focused;  // 0: focus left where it was
+        int focused;  // Load: focus left where the window put it at start
     } cases[] = {
         {"imported same mode, field 0 holds 8",
          kSame,
          {{0, "8"}},
          {},
          msg::kDestinationOutOfRange,
-         0},
+         ctl::kLoad},
         {"imported same mode, field 0 empty",
          kSame,
          {{0, ""}},
@@ -291,13 +297,13 @@ TEST(ImportWindow, AnExecuteThatCopiesNothingStillRebuildsTheSummaryAfterItsMess
         EXPECT_EQ(s.window.compactImage, images.compact);
         EXPECT_EQ(s.window.extendedImage, images.extended);
         std::vector<std::string> shown = {"message " + c.message};
-        if (c.focused != 0) {
+        if (c.focused != ctl::kLoad) {
             shown.push_back("focus " + std::to_string(c.focused));
         }
         shown.emplace_back("text 1020");
         EXPECT_EQ(s.view.events, shown);
         EXPECT_EQ(s.view[ctl::kLocalSummary].text, s.LocalSummaryOfImages());
-        if (c.focused != 0) {  // an empty field takes no number from any field
+        if (c.focused != ctl::kLoad) {  // an empty field takes no number from any field
             EXPECT_EQ(s.window.destinationOutput, destinations);
         }
     }

@@ -23,6 +23,8 @@ namespace {
 
 using tessera::testing::Line;
 
+const std::string kCaption = "Corvane Configuration Editor V1.1";
+
 sim::ProcessorConfig Processor(int modelCode, const std::vector<const char*>& faults = {}) {
     sim::ProcessorConfig config;
     config.modelCode = modelCode;
@@ -68,6 +70,7 @@ struct Bench {
             window.extendedImage[0] = static_cast<std::uint8_t>(window.extendedImage[0] | 0x40);
         }
         window.SetLoadedState();
+        window.ConfigurationReplaced("local.cvx");
         view.SetItemText(ctl::kLocalSummary, "Local Output Info:\nfrom the file");
         view.SetItemText(ctl::kImportedSummary, "Imported Output Info:\nfrom an import");
         view.EnableControl(ctl::kImportExecute, true);
@@ -224,6 +227,34 @@ TEST(TransferCommands, ADownloadReplacesBothImagesAndSetsTheLoadedStateButNotThe
         shown.compact = bench.window.compactImage;
         shown.extended = bench.window.extendedImage;
         EXPECT_EQ(bench.Take(), shown);
+        EXPECT_EQ(bench.view.windowTitle, kCaption + " - " + c.name);
+
+        // The progress display went through every step, and counted blocks before the first.
+        EXPECT_EQ(bench.view.steps,
+                  (std::vector<TransferStep>{TransferStep::Connecting, TransferStep::SettingSpeed,
+                                             TransferStep::Identifying, TransferStep::Blocks}));
+        const int blocks = c.layout == Layout::Extended ? 46 : 41;
+        ASSERT_FALSE(bench.view.progress.empty());
+        EXPECT_EQ(bench.view.progress.front(), std::make_pair(0, blocks));
+        EXPECT_EQ(bench.view.progress.back(), std::make_pair(blocks, blocks));
+    }
+}
+
+TEST(TransferCommands, ADownloadAfterUnsavedChangesAsksFirstAndThenNamesTheModel) {
+    for (const SaveChangesAnswer answer : {SaveChangesAnswer::Cancel, SaveChangesAnswer::Discard}) {
+        const bool discard = answer == SaveChangesAnswer::Discard;
+        SCOPED_TRACE(discard ? "Discard" : "Cancel");
+        Bench bench(Processor(2));
+        bench.LoadAndImport();
+        bench.window.ConfigurationChanged();
+        bench.view.saveChangesAnswers.push_back(answer);
+        bench.view.connectAnswers.push_back(ConnectChoice{0, 0});
+        bench.window.OnCommand(ctl::kDownload);
+
+        EXPECT_EQ(bench.view.saveChangesQuestions.size(), 1u);
+        EXPECT_EQ(bench.view.connectOpenings.size(), discard ? 1u : 0u);
+        EXPECT_EQ(bench.window.HasUnsavedChanges(), !discard);
+        EXPECT_EQ(bench.view.windowTitle, kCaption + (discard ? " - Cedar" : " - local.cvx *"));
     }
 }
 
@@ -280,6 +311,8 @@ TEST(TransferCommands, AFailedDownloadClearsTheLoadedStateAndKeepsTheImages) {
         EXPECT_EQ(bench.view[ctl::kLocalSummary], before.controls.at(ctl::kLocalSummary));
         EXPECT_EQ(bench.view[ctl::kCopyCheckBox[2]].checked, true);
         EXPECT_EQ(bench.view[ctl::kDestinationField[2]].text, "6");
+        // Nothing left that can be saved, so nothing named.
+        EXPECT_EQ(bench.view.windowTitle, kCaption);
     }
 }
 
@@ -301,6 +334,7 @@ TEST(TransferCommands, ADownloadThatFailsTheSecondCheckStopsAndClearsTheLoadedSt
     }
     EXPECT_EQ(bench.window.compactImage[0], bench.line.processor.Image()[0] | 0x10);
     EXPECT_EQ(bench.view[ctl::kLocalSummary].text, "Local Output Info:\nfrom the file");
+    EXPECT_EQ(bench.view.windowTitle, kCaption);
 }
 
 TEST(TransferCommands, AnUploadLeavesTheWindowAsItWas) {
@@ -327,6 +361,7 @@ TEST(TransferCommands, AnUploadLeavesTheWindowAsItWas) {
         bench.window.OnCommand(ctl::kUpload);
 
         ExpectOnlyStatusChanged(before, bench, c.status);
+        EXPECT_EQ(bench.view.windowTitle, kCaption + " - local.cvx");
         ASSERT_EQ(bench.view.transactions.size(), 1u);
         EXPECT_EQ(bench.view.transactions[0].title, msg::kUploadLabel);
         EXPECT_EQ(bench.line.processor.LastUpload().has_value(), c.stored);

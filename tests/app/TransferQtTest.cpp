@@ -70,6 +70,7 @@ struct SeenMessage {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     // The progress display beneath the box: its status text and blocks.
     QString progressStatus;
+    QString steps;
     int blocksDone = -1;
     int blocksTotal = -1;
 };
@@ -80,6 +81,7 @@ std::function<void(QMessageBox*)> Note(SeenMessage& seen) {
         seen.icon = box->icon();
         if (auto* progress = qobject_cast<gui::TransferProgressDialog*>(box->parentWidget())) {
             seen.progressStatus = progress->findChild<QLabel*>("statusText")->text();
+            seen.steps = progress->findChild<QLabel*>("steps")->text();
             const auto* blocks = progress->findChild<QProgressBar*>("blocks");
             seen.blocksDone = blocks->value();
             seen.blocksTotal = blocks->maximum();
@@ -341,6 +343,9 @@ class TransferQtTest : public QObject {
                  "Status: Start downloading configuration, this may take a while...");
         QVERIFY(done.blocksTotal > 40);
         QCOMPARE(done.blocksDone, done.blocksTotal);
+        QVERIFY2(done.steps.endsWith("\u25B6 Move the configuration block by block"),
+                 qPrintable(done.steps));
+        QCOMPARE(window_->windowTitle(), "Corvane Configuration Editor V1.1 - " + name);
         QVERIFY(window_->findChild<gui::TransferProgressDialog*>() == nullptr);
         QCOMPARE(Text(ctl::kStatusLine), msg::kStatusLoaded);
         for (const int id : {ctl::kSave, ctl::kUpload, ctl::kImport}) {

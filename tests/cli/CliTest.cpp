@@ -406,6 +406,18 @@ TEST_F(CliTest, SampleWritesFilesThatLoad) {
     EXPECT_EQ(ReadAll(extended).size(), kExtendedSize);
     EXPECT_EQ(RunCli({"info", compact}).exitCode, 0);
     EXPECT_EQ(RunCli({"info", extended}).exitCode, 0);
+    // The extended sample is a file as saved from a Damson: its byte 0 carries the marker, so
+    // it imports, and what is saved from it stays extended.
+    EXPECT_EQ(ReadAll(extended)[0] & kMarkerMask, kExtendedMarker);
+    EXPECT_EQ(ReadAll(compact)[0] & kMarkerMask, 0);
+    const std::string fromDamson = folder_.File("from-damson.cvx");
+    const CliRun imported = RunCli({"import", compact, extended, fromDamson, "--copy", "1:1"});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_EQ(ReadAll(fromDamson).size(), kCompactSize);
+    const std::string intoDamson = folder_.File("into-damson.cvx");
+    const CliRun saved = RunCli({"import", extended, compact, intoDamson, "--copy", "1:1"});
+    EXPECT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_EQ(ReadAll(intoDamson).size(), kExtendedSize);
 }
 
 TEST_F(CliTest, HelpVersionAndUsageErrors) {

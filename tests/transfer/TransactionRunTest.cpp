@@ -49,6 +49,33 @@ TEST(TransactionRun, ConnectsChangesSpeedAndIdentifiesWithTheProtocolsPauses) {
               expected);
 }
 
+TEST(TransactionRun, EachStepIsShownBeforeItsFirstCommandAndTheBlockCountBeforeTheFirstBlock) {
+    for (const int direction : {kDirectionDownload, kDirectionUpload}) {
+        for (const int model : {protocol::kModelBirch, protocol::kExtendedModelCode}) {
+            SCOPED_TRACE((direction == kDirectionDownload ? "download, model " : "upload, model ") +
+                         std::to_string(model));
+            Rig rig(Holding(model));
+            ASSERT_EQ(rig.Run(direction, 28800), 0);
+            const std::string blocks =
+                std::to_string(model == protocol::kExtendedModelCode ? 46 : 41);
+            // Each milestone with the command the editor wrote next.
+            std::vector<std::string> seen;
+            for (const auto& milestone : rig.host.milestones) {
+                const auto writes = rig.WrittenTextsSince(milestone.afterLineEvents);
+                seen.push_back(milestone.what + " > " + (writes.empty() ? "" : writes.front()));
+                if (seen.size() == 5) {
+                    break;
+                }
+            }
+            EXPECT_EQ(seen,
+                      (std::vector<std::string>{"step 0 > M", "step 1 > B", "step 2 > I",
+                                                "step 3 > L", "0 of " + blocks + " blocks > L"}));
+            EXPECT_EQ(rig.host.progress.back(),
+                      std::make_pair(std::stoi(blocks), std::stoi(blocks)));
+        }
+    }
+}
+
 TEST(TransactionRun, APortThatDoesNotExistEndsAfterTheFirstHandshakeWithItsReason) {
     Rig rig(Holding(protocol::kModelBirch));
     EXPECT_EQ(rig.Run(kDirectionUpload, 28800, "COM12"), -1);

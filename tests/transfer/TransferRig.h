@@ -49,7 +49,15 @@ class RecordingHost final : public UserHost {
     void ShowMessage(const std::string& text, MessageIcon icon) override {
         events.push_back({HostEvent::Kind::Message, text, icon, line_.Events().size()});
     }
-    void ShowProgress(int done, int total) override { progress.emplace_back(done, total); }
+    void ShowStep(TransferStep step) override {
+        milestones.push_back(
+            {"step " + std::to_string(static_cast<int>(step)), line_.Events().size()});
+    }
+    void ShowProgress(int done, int total) override {
+        progress.emplace_back(done, total);
+        milestones.push_back({std::to_string(done) + " of " + std::to_string(total) + " blocks",
+                              line_.Events().size()});
+    }
 
     // The status line as the user last saw it; empty when nothing was ever written.
     std::string LastStatus() const;
@@ -57,6 +65,12 @@ class RecordingHost final : public UserHost {
 
     std::vector<HostEvent> events;
     std::vector<std::pair<int, int>> progress;
+    // Steps ("step 0" connecting .. "step 3" blocks) and block counts, with when they came.
+    struct Milestone {
+        std::string what;
+        std::size_t afterLineEvents = 0;
+    };
+    std::vector<Milestone> milestones;
 
   private:
     const sim::SimBackend& line_;
