@@ -1,5 +1,6 @@
 #include "app/logic/ChosenFile.h"
 
+#include "common/Messages.h"
 #include "image/ConfigFile.h"
 
 namespace tessera {
