@@ -42,7 +42,7 @@ class EditorWindowDialog : public QDialog, public EditorView {
     std::optional<std::string> AskSaveFileName() override;
     void ShowMessage(const std::string& text, MessageIcon icon) override;
     std::optional<ConnectChoice> AskConnection(const ConnectChoice& opening) override;
-    int RunTransaction(const std::string& title,
+    int RunTransaction(const std::string& title, StopToken& stop,
                        const std::function<int(UserHost&)>& transaction) override;
 
   public slots:

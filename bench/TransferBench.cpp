@@ -71,6 +71,12 @@ class MeasuringClock final : public Clock {
             lateTotal += over;
         }
     }
+    // Waits for the editor's own bytes to leave: line time, not a protocol pause.
+    void WaitUntil(Duration time) override {
+        const Duration start = real_.Now();
+        real_.WaitUntil(time);
+        lineWaits += real_.Now() - start;
+    }
     Duration Now() const override { return real_.Now(); }
 
     Duration Median() const {
@@ -84,6 +90,7 @@ class MeasuringClock final : public Clock {
     Duration total{0};
     int late = 0;
     Duration lateTotal{0};
+    Duration lineWaits{0};
 
   private:
     RealClock real_;
@@ -177,8 +184,9 @@ Minimum RunVirtual(const Run& run) {
     if (run.direction == kDirectionUpload) {
         minimum.images = ImagesToUpload();
     }
-    const TransactionContext context{backend, clock, host, minimum.images.compact,
-                                     minimum.images.extended};
+    const StopToken never;
+    const TransactionContext context{
+        backend, clock, host, minimum.images.compact, minimum.images.extended, never};
     minimum.ok = DeviceTransaction(context, "COM1", run.baud, run.direction) == 0;
     minimum.total = clock.Now();
     for (const Pause& pause : clock.Pauses()) {
@@ -290,8 +298,9 @@ bool RunReal(const Run& run, const std::string& simProgram, const std::string& p
         TermiosBackend line;
         MeasuringBackend backend(line, m.clock);
         QuietHost host;
-        const TransactionContext context{backend, m.clock, host, m.images.compact,
-                                         m.images.extended};
+        const StopToken never;
+        const TransactionContext context{backend,          m.clock,           host,
+                                         m.images.compact, m.images.extended, never};
         const Duration cpuBefore = CpuTime(RUSAGE_SELF);
         const Duration start = m.clock.Now();
         m.ok = DeviceTransaction(context, "COM1", run.baud, run.direction) == 0;
