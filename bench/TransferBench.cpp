@@ -66,7 +66,7 @@ constexpr Duration kLateWakeUp = std::chrono::milliseconds{2};
 class WriteTimes {
   public:
     void Began(Duration start, std::size_t count, int baud) {
-        const Duration lineTime = protocol::ByteTime(baud) * static_cast<long long>(count);
+        const Duration lineTime = protocol::LineTime(baud, count);
         if (blockEnd_) {
             quiets.push_back(start - *blockEnd_);
             blockEnd_.reset();

@@ -60,8 +60,7 @@ int SerialPort::Write(std::span<const std::uint8_t> bytes) {
         const Clock::Duration start = clock_.Now();
         written = backend_.Write(bytes);
         // A driver (or an adapter's own FIFO) may report bytes gone that are still on the wire.
-        const Clock::Duration lineTime =
-            protocol::ByteTime(baudRate_) * static_cast<long long>(written);
+        const Clock::Duration lineTime = protocol::LineTime(baudRate_, written);
         clock_.WaitUntil(
             start + std::min<Clock::Duration>(lineTime, timeouts_.WriteDeadline(bytes.size())));
     }

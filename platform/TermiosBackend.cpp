@@ -157,7 +157,7 @@ void TermiosBackend::AwaitLine(std::size_t missing, std::chrono::nanoseconds dea
     if (missing < 2 || baud_ <= 0) {
         return;
     }
-    const auto lineTime = protocol::ByteTime(baud_) * static_cast<long long>(missing - 1);
+    const auto lineTime = protocol::LineTime(baud_, missing - 1);
     WaitFor(0, std::min<std::chrono::nanoseconds>(deadline, MonotonicNow() + lineTime));
 }
 
@@ -203,7 +203,7 @@ std::size_t TermiosBackend::AwaitOutputQueue(std::chrono::nanoseconds deadline) 
             return static_cast<std::size_t>(queued);
         }
         // One wake-up when the queue should have gone; no sooner than a millisecond from now.
-        const auto drained = protocol::ByteTime(baud_) * queued;
+        const auto drained = protocol::LineTime(baud_, static_cast<std::size_t>(queued));
         WaitFor(0, std::min(deadline, now + std::max<std::chrono::nanoseconds>(
                                                 drained, std::chrono::milliseconds{1})));
     }

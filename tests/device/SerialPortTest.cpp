@@ -24,7 +24,7 @@ TEST_P(WritePacing, EveryWriteIsOneWriteOnTheLineLastingItsLineTimeThenItsPause)
     EXPECT_EQ(line.port.Write(bytes), static_cast<int>(bytes.size()));
     EXPECT_EQ(line.backend.Writes(), std::vector<Bytes>{bytes});
     EXPECT_EQ(line.Pauses(), std::vector{GetParam().pause});
-    const auto lineTime = protocol::ByteTime(9600) * static_cast<long long>(bytes.size());
+    const auto lineTime = protocol::LineTime(9600, bytes.size());
     ASSERT_EQ(line.backend.Events().size(), 3u);         // open, write, pause
     EXPECT_EQ(line.backend.Events()[2].time, lineTime);  // the pause begins once the bytes left
     EXPECT_EQ(line.clock.Now(), lineTime + GetParam().pause);
@@ -84,9 +84,9 @@ TEST_P(WriteFloor, AWriteLastsAtLeastTheLineTimeOfWhatWentOutThenItsPause) {
     ASSERT_EQ(port.Open("COM1", baud, 0), kOpenOk);
     EXPECT_EQ(port.Write(Bytes(count, 0x55)), static_cast<int>(std::min(count, accepted)));
     // 10 bits a byte, never past the write deadline of count + 20 ms; the wait is no pause.
-    const auto lineTime = std::min<Clock::Duration>(
-        protocol::ByteTime(baud) * static_cast<long long>(std::min(count, accepted)),
-        std::chrono::milliseconds{static_cast<long long>(count) + 20});
+    const auto lineTime =
+        std::min<Clock::Duration>(protocol::LineTime(baud, std::min(count, accepted)),
+                                  std::chrono::milliseconds{static_cast<long long>(count) + 20});
     EXPECT_EQ(clock.PauseLengths(), std::vector{protocol::WritePacingPause(count)});
     ASSERT_EQ(clock.Pauses().size(), 1u);
     EXPECT_EQ(clock.Pauses()[0].start, lineTime);

@@ -23,7 +23,7 @@ std::string SpeedName(const ::testing::TestParamInfo<int>& param) {
 // A command as SendCommand puts it on the line: each write's line time, then its pacing.
 Duration Send(int baud, std::string_view text) {
     const auto write = [baud](std::size_t n) -> Duration {
-        return proto::ByteTime(baud) * static_cast<long long>(n) + proto::WritePacingPause(n);
+        return proto::LineTime(baud, n) + proto::WritePacingPause(n);
     };
     return write(1) + (text.size() > 1 ? write(text.size() - 1) : Duration::zero());
 }
@@ -55,7 +55,7 @@ Duration BlocksTimeline(int baud, int direction, std::size_t imageSize) {
         }
         t += Send(baud, std::string(1, upload ? proto::kUploadNext : proto::kDownloadNext)) +
              proto::kBlockRequestPause;
-        const Duration data = proto::ByteTime(baud) * static_cast<long long>(n);
+        const Duration data = proto::LineTime(baud, n);
         t += upload ? data + proto::WritePacingPause(n) + proto::kUploadBlockPause
                     : std::max(Duration::zero(),
                                data - proto::WritePacingPause(1) - proto::kBlockRequestPause);
@@ -98,8 +98,7 @@ TEST_P(EverySpeed, TheLineIsQuietForThePacingAndBlockPausesAfterEveryUploadBlock
         }
         ++blocks;
         ASSERT_EQ(block.written, block.bytes.size());
-        const Duration lastByte =
-            block.time + proto::ByteTime(baud) * static_cast<long long>(block.written);
+        const Duration lastByte = block.time + proto::LineTime(baud, block.written);
         const auto next = std::find_if(
             events.begin() + static_cast<std::ptrdiff_t>(i) + 1, events.end(),
             [](const sim::LineEvent& e) { return e.kind == sim::LineEvent::Kind::Write; });
