@@ -221,10 +221,10 @@ std::optional<ConnectChoice> EditorWindowDialog::AskConnection(const ConnectChoi
     return AskConnectChoice(this, opening);
 }
 
-int EditorWindowDialog::RunTransaction(const std::string& title,
+int EditorWindowDialog::RunTransaction(const std::string& title, StopToken& stop,
                                        const std::function<int(UserHost&)>& transaction) {
     transferRunning_ = true;
-    const int result = RunTransactionOnWorker(this, *this, ToQt(title), transaction);
+    const int result = RunTransactionOnWorker(this, *this, ToQt(title), stop, transaction);
     transferRunning_ = false;
     return result;
 }

@@ -54,7 +54,7 @@ class EditorWindowDialog : public QDialog, public EditorView {
     SaveChangesAnswer AskSaveChanges(const std::string& question) override;
     void ShowMessage(const std::string& text, MessageIcon icon) override;
     std::optional<ConnectChoice> AskConnection(const ConnectChoice& opening) override;
-    int RunTransaction(const std::string& title,
+    int RunTransaction(const std::string& title, StopToken& stop,
                        const std::function<int(UserHost&)>& transaction) override;
 
   public slots:

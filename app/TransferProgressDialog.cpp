@@ -1,6 +1,7 @@
 #include "app/TransferProgressDialog.h"
 
 #include <QLayout>
+#include <QPushButton>
 #include <algorithm>
 
 #include "app/logic/TransferSteps.h"
@@ -38,14 +39,15 @@ TransferProgressDialog::TransferProgressDialog(QWidget* parent, const QString& t
     : QDialog(parent), ui_(new Ui::TransferProgressDialog) {
     ui_->setupUi(this);
     setWindowTitle(title);
-    // No close button: the transfer cannot be stopped halfway without harm to the unit.
+    // No close button: only Cancel stops a transfer, and only between commands and blocks.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     ui_->statusText->setMinimumWidth(StatusWidth(ui_->statusText->fontMetrics()));
     ui_->steps->setMinimumWidth(StepsWidth(ui_->steps->fontMetrics()));
     ShowStep(TransferStep::Connecting);
     ui_->keepConnected->setText(msg::kProgressKeepConnected);
     ui_->blocks->setFormat(msg::kProgressBlocksFormat);
-    ui_->blocks->setRange(0, 0);  // busy until the first block moves
+    ui_->blocks->setRange(0, 0);           // busy until the first block moves
+    ui_->cancelButton->setEnabled(false);  // until there is a transfer to stop
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -67,6 +69,14 @@ void TransferProgressDialog::ShowBlocks(int done, int total) {
     }
     ui_->blocks->setRange(0, total);
     ui_->blocks->setValue(std::clamp(done, 0, total));
+}
+
+void TransferProgressDialog::OfferCancel(StopToken& stop) {
+    ui_->cancelButton->setEnabled(true);
+    connect(ui_->cancelButton, &QPushButton::clicked, this, [this, &stop] {
+        stop.Request();
+        ui_->cancelButton->setEnabled(false);
+    });
 }
 
 void TransferProgressDialog::Finish() {

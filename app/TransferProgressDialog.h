@@ -1,12 +1,14 @@
 #pragma once
 // The modal display of a running transfer: the transaction's steps, the current status text and
-// blocks done of blocks in all. It cannot be closed until the transfer has ended.
+// blocks done of blocks in all. It cannot be closed until the transfer has ended; Cancel asks the
+// transfer to stop.
 
 #include <QDialog>
 #include <memory>
 #include <string>
 
 #include "common/UserHost.h"
+#include "device/StopToken.h"
 
 namespace Ui {
 class TransferProgressDialog;
@@ -25,6 +27,9 @@ class TransferProgressDialog : public QDialog {
     // The status line's text, on one line.
     void ShowStatus(const std::string& text);
     void ShowBlocks(int done, int total);
+    // Cancel sets `stop` (once: the button is then disabled); the transfer ends the link at its
+    // next command or block boundary and the display closes when it has.
+    void OfferCancel(StopToken& stop);
     // The transfer has ended: the display closes and may be closed.
     void Finish();
     bool Finished() const { return finished_; }

@@ -59,8 +59,9 @@ class GuiThreadHost final : public UserHost {
 }  // namespace
 
 int RunTransactionOnWorker(QWidget* window, UserHost& windowHost, const QString& title,
-                           const std::function<int(UserHost&)>& transaction) {
+                           StopToken& stop, const std::function<int(UserHost&)>& transaction) {
     TransferProgressDialog progress(window, title);
+    progress.OfferCancel(stop);
     GuiThreadHost host(progress, windowHost);
     int result = -1;
     bool escaped = false;

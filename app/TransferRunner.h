@@ -7,14 +7,15 @@
 #include <functional>
 
 #include "common/UserHost.h"
+#include "device/StopToken.h"
 
 class QWidget;
 
 namespace tessera::gui {
 
-// `window` owns the progress display and the message boxes; `windowHost` gets the status texts.
-// Returns the transaction's result once the worker has ended.
+// `window` owns the progress display and the message boxes; `windowHost` gets the status texts;
+// the display's Cancel sets `stop`. Returns the transaction's result once the worker has ended.
 int RunTransactionOnWorker(QWidget* window, UserHost& windowHost, const QString& title,
-                           const std::function<int(UserHost&)>& transaction);
+                           StopToken& stop, const std::function<int(UserHost&)>& transaction);
 
 }  // namespace tessera::gui

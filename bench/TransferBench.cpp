@@ -6,6 +6,8 @@
 // protocol asks for, every reply wait that must run out (ReadReply(20) for a 2-byte "Ok" always
 // takes its 8 x 40 ms) and every byte's line time at 10 bits per byte at the speed in force passes
 // exactly once and nothing else does (where a byte's line time overlaps a pause it counts once).
+// That includes the editor's own writes: a write lasts until its bytes have left, on the
+// simulated line as on a real one (on the pty the serial port waits out their line time itself).
 // So the virtual clock's reading at the end is the least time the run can take on a perfect line
 // with a perfect host; the real run's wall time over it is the cost of timers, scheduling and the
 // pty. (tessera-sim hears the editor's bytes the moment they are written, as a pty has no line
@@ -28,9 +30,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device/DeviceTransaction.h"
+#include "device/Protocol.h"
 #include "device/VirtualClock.h"
 #include "image/Conversion.h"
 #include "image/SampleImage.h"
@@ -56,11 +60,50 @@ double Millis(Duration d) {
 // not a timer's ordinary overshoot.
 constexpr Duration kLateWakeUp = std::chrono::milliseconds{2};
 
+// The editor's writes as its own clock saw them: from the start of each write to the moment the
+// port moved on to its pacing pause, against the bytes' line time; and the quiet on the line from
+// the last byte of each upload block to the start of the next write.
+class WriteTimes {
+  public:
+    void Began(Duration start, std::size_t count, int baud) {
+        const Duration lineTime = protocol::LineTime(baud, count);
+        if (blockEnd_) {
+            quiets.push_back(start - *blockEnd_);
+            blockEnd_.reset();
+        }
+        if (count > protocol::kLongestCommand) {
+            blockEnd_ = start + lineTime;
+        }
+        pending_ = start + lineTime;
+    }
+    // The first sleep after a write is its pacing: the write has returned.
+    void Returned(Duration now) {
+        if (!pending_) {
+            return;
+        }
+        const Duration margin = now - *pending_;
+        ++writes;
+        early += margin < Duration::zero() ? 1 : 0;
+        leastMargin = std::min(leastMargin, margin);
+        pending_.reset();
+    }
+
+    int writes = 0;
+    int early = 0;  // writes that returned before their bytes' line time
+    Duration leastMargin = Duration::max();
+    std::vector<Duration> quiets;
+
+  private:
+    std::optional<Duration> pending_;   // when the last write's bytes have all left
+    std::optional<Duration> blockEnd_;  // when the last block's last byte left
+};
+
 // The real clock, keeping count of how long its sleeps were asked to be and really were.
 class MeasuringClock final : public Clock {
   public:
     void Sleep(Duration length) override {
         const Duration start = real_.Now();
+        writeTimes.Returned(start);
         real_.Sleep(length);
         const Duration over = real_.Now() - start - length;
         overshoots.push_back(over);
@@ -70,6 +113,12 @@ class MeasuringClock final : public Clock {
             ++late;
             lateTotal += over;
         }
+    }
+    // Waits for the editor's own bytes to leave: line time, not a protocol pause.
+    void WaitUntil(Duration time) override {
+        const Duration start = real_.Now();
+        real_.WaitUntil(time);
+        lineWaits += real_.Now() - start;
     }
     Duration Now() const override { return real_.Now(); }
 
@@ -84,23 +133,34 @@ class MeasuringClock final : public Clock {
     Duration total{0};
     int late = 0;
     Duration lateTotal{0};
+    Duration lineWaits{0};
+    WriteTimes writeTimes;
 
   private:
     RealClock real_;
 };
 
-// A line that keeps count of how long the editor waited inside reads, and of the bytes each way.
+// A line that keeps count of how long the editor waited inside reads, and of the bytes each way;
+// given `times`, it tells them when each write began.
 class MeasuringBackend final : public SerialBackend {
   public:
-    MeasuringBackend(SerialBackend& line, Clock& clock) : line_(line), clock_(clock) {}
+    MeasuringBackend(SerialBackend& line, Clock& clock, WriteTimes* times = nullptr)
+        : line_(line), clock_(clock), times_(times) {}
 
     bool OpenDevice(const std::string& portName) override { return line_.OpenDevice(portName); }
     bool SetEventMask() override { return line_.SetEventMask(); }
     bool SetTimeouts(const SerialTimeouts& t) override { return line_.SetTimeouts(t); }
-    bool SetLineSettings(const LineSettings& s) override { return line_.SetLineSettings(s); }
+    bool SetLineSettings(const LineSettings& s) override {
+        baud_ = s.baudRate;
+        return line_.SetLineSettings(s);
+    }
     void CloseDevice() override { line_.CloseDevice(); }
     std::size_t Write(std::span<const std::uint8_t> bytes) override {
+        const Duration start = clock_.Now();
         const std::size_t wrote = line_.Write(bytes);
+        if (times_ != nullptr) {
+            times_->Began(start, wrote, baud_);
+        }
         sent += wrote;
         return wrote;
     }
@@ -121,6 +181,8 @@ class MeasuringBackend final : public SerialBackend {
   private:
     SerialBackend& line_;
     Clock& clock_;
+    WriteTimes* times_;
+    int baud_ = 0;
 };
 
 // The user sees nothing; the last status text tells how the run ended.
@@ -177,8 +239,9 @@ Minimum RunVirtual(const Run& run) {
     if (run.direction == kDirectionUpload) {
         minimum.images = ImagesToUpload();
     }
-    const TransactionContext context{backend, clock, host, minimum.images.compact,
-                                     minimum.images.extended};
+    const StopToken never;
+    const TransactionContext context{
+        backend, clock, host, minimum.images.compact, minimum.images.extended, never};
     minimum.ok = DeviceTransaction(context, "COM1", run.baud, run.direction) == 0;
     minimum.total = clock.Now();
     for (const Pause& pause : clock.Pauses()) {
@@ -288,10 +351,11 @@ bool RunReal(const Run& run, const std::string& simProgram, const std::string& p
             m.images = ImagesToUpload();
         }
         TermiosBackend line;
-        MeasuringBackend backend(line, m.clock);
+        MeasuringBackend backend(line, m.clock, &m.clock.writeTimes);
         QuietHost host;
-        const TransactionContext context{backend, m.clock, host, m.images.compact,
-                                         m.images.extended};
+        const StopToken never;
+        const TransactionContext context{backend,          m.clock,           host,
+                                         m.images.compact, m.images.extended, never};
         const Duration cpuBefore = CpuTime(RUSAGE_SELF);
         const Duration start = m.clock.Now();
         m.ok = DeviceTransaction(context, "COM1", run.baud, run.direction) == 0;
@@ -307,6 +371,22 @@ bool RunReal(const Run& run, const std::string& simProgram, const std::string& p
     }
     m.simCpu = CpuTime(RUSAGE_CHILDREN) - simBefore;
     return true;
+}
+
+// One run's line of the write table.
+std::string WriteRow(const Run& run, const WriteTimes& times) {
+    char row[256];
+    std::snprintf(row, sizeof row, "%-22s %6d %5d %8.3f | ", run.Name().c_str(), times.writes,
+                  times.early, Millis(times.leastMargin));
+    std::string text = row;
+    if (times.quiets.empty()) {
+        return text + "-";
+    }
+    std::vector<Duration> sorted = times.quiets;
+    std::sort(sorted.begin(), sorted.end());
+    std::snprintf(row, sizeof row, "%5.1f  %6.1f  %5.1f", Millis(sorted.front()),
+                  Millis(sorted[sorted.size() / 2]), Millis(sorted.back()));
+    return text + row;
 }
 
 std::string FindSim(int argc, char** argv, std::string& filter) {
@@ -337,12 +417,14 @@ int main(int argc, char** argv) {
     ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
     const std::string portsFolder = home + "/tessera/ports";
 
-    const std::vector<Run> runs = {
-        {"Cedar", 2, 9600, kDirectionDownload},   {"Cedar", 2, 9600, kDirectionUpload},
-        {"Cedar", 2, 57600, kDirectionDownload},  {"Cedar", 2, 57600, kDirectionUpload},
-        {"Damson", 3, 9600, kDirectionDownload},  {"Damson", 3, 9600, kDirectionUpload},
-        {"Damson", 3, 57600, kDirectionDownload}, {"Damson", 3, 57600, kDirectionUpload},
-    };
+    // Both layouts, both directions, every offered speed.
+    std::vector<Run> runs;
+    for (const auto& [model, code] : {std::pair{"Cedar", 2}, std::pair{"Damson", 3}}) {
+        for (const int baud : protocol::kOfferedBauds) {
+            runs.push_back({model, code, baud, kDirectionDownload});
+            runs.push_back({model, code, baud, kDirectionUpload});
+        }
+    }
     std::printf("%-22s %6s %6s %5s %6s | %6s %7s %9s %6s %11s %6s %5s | %11s %6s %4s %6s %4s\n",
                 "run", "wall", "min", "ratio", "r-late", "pauses", "sleeps", "overshoot", "median",
                 "late >2ms", "read+", "other", "bytes", "CLI", "cpu", "sim", "cpu");
@@ -350,6 +432,7 @@ int main(int argc, char** argv) {
                 "s", "s", "", "", "s virt", "real/vt", "ms", "us", "n: ms", "ms", "ms", "out/in",
                 "cpu ms", "%", "cpu ms", "%");
     int failures = 0;
+    std::vector<std::string> writeRows;
     for (const Run& run : runs) {
         if (!filter.empty() && run.Name().find(filter) == std::string::npos) {
             continue;
@@ -368,9 +451,10 @@ int main(int argc, char** argv) {
         }
         const double wall = Seconds(m.wall);
         const std::string bytes = std::to_string(m.sent) + "/" + std::to_string(m.received);
-        // Whatever is neither sleeping nor waiting in a read: system calls, opens, scheduling.
+        // Whatever is neither sleeping, waiting for written bytes to leave nor waiting in a read:
+        // system calls, opens, scheduling.
         const Duration slept = m.clock.asked + m.clock.total;
-        const Duration other = m.wall - slept - m.reading;
+        const Duration other = m.wall - slept - m.clock.lineWaits - m.reading;
         const std::string sleeps =
             std::to_string(m.clock.overshoots.size()) + "/" + std::to_string(minimum.pauseCount);
         const std::string late = std::to_string(m.clock.late) + ": " +
@@ -386,6 +470,13 @@ int main(int argc, char** argv) {
             100.0 * Seconds(m.editorCpu) / wall, Millis(m.simCpu), 100.0 * Seconds(m.simCpu) / wall,
             (!minimum.ok || !m.ok || !same) ? "  FAILED" : "");
         std::fflush(stdout);
+        writeRows.push_back(WriteRow(run, m.clock.writeTimes));
+    }
+    std::printf("\n%-22s %6s %5s %8s | %s\n", "run", "writes", "early", "least",
+                "quiet after each block, ms");
+    std::printf("%-22s %6s %5s %8s | %s\n", "", "", "", "ms", "least  median   most");
+    for (const std::string& row : writeRows) {
+        std::printf("%s\n", row.c_str());
     }
     std::printf(
         "\nmin: the same run in virtual time against the in-process simulator; ratio: wall/min\n"
@@ -394,8 +485,12 @@ int main(int argc, char** argv) {
         "overshoot: real sleeps beyond what they asked; median per sleep; late: sleeps that woke\n"
         "over 2 ms late, and their overshoot. read+: time in reads beyond the virtual run's (a\n"
         "pause that overshoots while bytes arrive shortens the read after it). other: wall time\n"
-        "neither asleep nor in reads. cpu: getrusage, the sim's over its whole life, %% of the\n"
-        "run's wall time (goal <= 1).\n");
+        "neither asleep, nor waiting for written bytes to leave, nor in reads. cpu: getrusage,\n"
+        "the sim's over its whole life, %% of the run's wall time (goal <= 1).\n"
+        "writes: the editor's writes in the real run; early: those whose pacing began before\n"
+        "their bytes' line time (10 bits a byte) had passed since the write began; least: the\n"
+        "smallest time past that line time. quiet: from an upload block's last byte to the next\n"
+        "write (the protocol's 125 + 100 ms).\n");
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
     return failures == 0 ? 0 : 1;

@@ -9,6 +9,7 @@ namespace tessera::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitInterrupted = 130;  // stopped by Ctrl-C or SIGTERM, link ended
 
 // A subcommand's work runs after parsing and stores its exit code here.
 struct Outcome {

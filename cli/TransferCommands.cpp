@@ -6,6 +6,7 @@
 
 #include "cli/Commands.h"
 #include "cli/FileLoading.h"
+#include "cli/StopOnSignal.h"
 #include "cli/TerminalHost.h"
 #include "common/Messages.h"
 #include "device/DeviceTransaction.h"
@@ -45,12 +46,24 @@ struct Images {
     ExtendedImage extended{};
 };
 
+// The transaction's result as an exit code; a stop on request is said on stderr.
 int Transact(Images& images, const TransferOptions& o, int direction) {
     TermiosBackend backend;
     RealClock clock;
-    TerminalHost host;
-    const TransactionContext context{backend, clock, host, images.compact, images.extended};
-    return DeviceTransaction(context, o.port, o.baud, direction);
+    StopToken stop;
+    int result = kTransactionFailed;
+    {
+        TerminalHost host;
+        const StopOnSignal signals(stop);
+        const TransactionContext context{backend,        clock,           host,
+                                         images.compact, images.extended, stop};
+        result = DeviceTransaction(context, o.port, o.baud, direction);
+    }
+    if (result == kTransactionStopped) {
+        std::cerr << msg::kTransferInterrupted << '\n';
+        return kExitInterrupted;
+    }
+    return result == kTransactionOk ? kExitOk : kExitFailure;
 }
 
 void Download(const TransferOptions& o, Outcome& outcome) {
@@ -64,8 +77,8 @@ void Download(const TransferOptions& o, Outcome& outcome) {
         return;
     }
     Images images;
-    if (Transact(images, o, kDirectionDownload) != 0) {
-        outcome.exitCode = kExitFailure;
+    if (const int code = Transact(images, o, kDirectionDownload); code != kExitOk) {
+        outcome.exitCode = code;
         return;
     }
     // The same second check the window makes, on the image the marker selects.
@@ -95,9 +108,7 @@ void Upload(const TransferOptions& o, Outcome& outcome) {
         return;
     }
     Images images{loaded->judged.compact, loaded->judged.extended};
-    if (Transact(images, o, kDirectionUpload) != 0) {
-        outcome.exitCode = kExitFailure;
-    }
+    outcome.exitCode = Transact(images, o, kDirectionUpload);
 }
 
 void AddTransferOptions(CLI::App* command, TransferOptions& o) {

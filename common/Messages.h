@@ -120,6 +120,12 @@ inline constexpr const char* kUploadDoneFormat =
 inline constexpr const char* kStatusUploadDone = "Status: Upload is complete.";
 inline constexpr const char* kUploadCorrupt = "Configuration File is corrupt! Upload failed.";
 inline constexpr const char* kStatusCommError = "Status: Comm error.";
+// A transfer the user stopped: the transaction's status, then the window's or the terminal's word.
+inline constexpr const char* kStatusTransferStopped = "Status: Transfer stopped.";
+inline constexpr const char* kTransferCancelled =
+    "The transfer was cancelled and the link to the processor has ended.";
+inline constexpr const char* kTransferInterrupted =
+    "The transfer was interrupted and the link to the processor has ended.";
 
 // Connect dialog: the COM port list, the speeds, and which device the chosen entry opens
 inline constexpr const char* kConnectCaption = "Connect to Video Processor";

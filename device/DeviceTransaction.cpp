@@ -38,6 +38,7 @@ class Transaction {
     int Run(int direction);
 
   private:
+    // Each phase returns false when the transaction ends in it, with result_ set.
     bool Connect();
     bool ChangeSpeed();
     bool Identify();
@@ -52,6 +53,19 @@ class Transaction {
         c_.clock.Sleep(protocol::kLinkEndPause);
         port_.Close();
     }
+    // True when the user asked to stop; then the link is ended at the speed in force.
+    bool Stopping() {
+        if (!c_.stop.Requested()) {
+            return false;
+        }
+        EndLink();
+        Stopped();
+        return true;
+    }
+    void Stopped() {
+        c_.host.SetStatus(msg::kStatusTransferStopped);
+        result_ = kTransactionStopped;
+    }
 
     const TransactionContext& c_;
     SerialPort port_;
@@ -59,6 +73,7 @@ class Transaction {
     int baud_;
     Identity identity_;
     std::string model_;
+    int result_ = kTransactionFailed;
 };
 
 bool Transaction::Connect() {
@@ -69,6 +84,9 @@ bool Transaction::Connect() {
     SendCommand(port_, protocol::kAccessCode);
     c_.host.SetStatus(msg::kStatusConnecting);
     c_.clock.Sleep(protocol::kAccessCodePause);
+    if (Stopping()) {
+        return false;
+    }
     DrainInput(port_);
     SendByte(protocol::kHandshake);
     if (!ReplyIsOk(protocol::kHandshakeReplyLength)) {
@@ -81,6 +99,9 @@ bool Transaction::Connect() {
 }
 
 bool Transaction::ChangeSpeed() {
+    if (Stopping()) {
+        return false;
+    }
     c_.host.ShowStep(TransferStep::SettingSpeed);
     SendCommand(port_, protocol::SpeedChangeCommand(baud_));
     c_.host.SetStatus(msg::kStatusSettingSpeed);
@@ -88,13 +109,20 @@ bool Transaction::ChangeSpeed() {
     c_.clock.Sleep(protocol::kReopenPause);
     port_.Open(name_, baud_, protocol::kParityNone);
     const std::string openError = port_.LastOpenError();
+    // From here on the processor listens at the new speed, so a stop's X goes out at it.
+    if (Stopping()) {
+        return false;
+    }
     for (int i = 0; i < protocol::kSpeedCheckBytes; ++i) {
         SendByte(protocol::kHandshake);
     }
     // Takes the answers to the twenty e bytes off the line; the outcome decides nothing.
-    for (int reads = 1;
-         !ReplyIsOk(protocol::kSpeedCheckReplyLength) && reads < protocol::kSpeedCheckReads;
+    for (int reads = 1; !ReplyIsOk(protocol::kSpeedCheckReplyLength) &&
+                        reads < protocol::kSpeedCheckReads && !c_.stop.Requested();
          ++reads) {
+    }
+    if (Stopping()) {
+        return false;
     }
     DrainInput(port_);
     SendByte(protocol::kHandshake);
@@ -108,6 +136,9 @@ bool Transaction::ChangeSpeed() {
 }
 
 bool Transaction::Identify() {
+    if (Stopping()) {
+        return false;
+    }
     c_.host.ShowStep(TransferStep::Identifying);
     c_.host.SetStatus(msg::kStatusCheckingFirmware);
     SendCommand(port_, std::string(1, protocol::kIdentify));
@@ -139,42 +170,56 @@ int Transaction::Download() {
     c_.host.ShowStep(TransferStep::Blocks);
     c_.host.SetStatus(msg::kStatusDownloadStart);
     const int result = ModelLayout(identity_.modelCode) == Layout::Extended
-                           ? DownloadExtendedImage(port_, c_.compact, c_.extended, c_.host)
-                           : DownloadCompactImage(port_, c_.compact, c_.extended, c_.host);
+                           ? DownloadExtendedImage(port_, c_.compact, c_.extended, c_.host, c_.stop)
+                           : DownloadCompactImage(port_, c_.compact, c_.extended, c_.host, c_.stop);
     EndLink();
+    if (result == kTransferStopped) {
+        Stopped();
+        return result_;
+    }
     if (result != kTransferOk) {
         c_.host.ShowMessage(Format(msg::kDownloadFailedFormat, model_), MessageIcon::None);
         c_.host.SetStatus(msg::kStatusDownloadFailed);
-        return -1;
+        return kTransactionFailed;
     }
     c_.host.ShowMessage(Format(msg::kDownloadDoneFormat, model_), MessageIcon::None);
     c_.host.SetStatus(msg::kStatusDownloadDone);
-    return 0;
+    return kTransactionOk;
 }
 
 int Transaction::Upload() {
     c_.host.ShowStep(TransferStep::Blocks);
     c_.host.SetStatus(msg::kStatusUploadStart);
-    const int result = ModelLayout(identity_.modelCode) == Layout::Extended
-                           ? UploadExtendedImage(port_, c_.extended, c_.host)
-                           : PrepareCompactUpload(port_, c_.compact, identity_.modelCode, c_.host);
+    const int result =
+        ModelLayout(identity_.modelCode) == Layout::Extended
+            ? UploadExtendedImage(port_, c_.extended, c_.host, c_.stop)
+            : PrepareCompactUpload(port_, c_.compact, identity_.modelCode, c_.host, c_.stop);
+    if (result == kTransferStopped) {
+        EndLink();
+        Stopped();
+        return result_;
+    }
     if (result != kTransferOk) {
         EndLink();
         c_.host.ShowMessage(Format(msg::kUploadFailedFormat, model_), MessageIcon::None);
         c_.host.SetStatus(msg::kStatusUploadFailed);
-        return -1;
+        return kTransactionFailed;
     }
     SendCommand(port_, protocol::kEndAndShutDown);
     c_.clock.Sleep(protocol::kLinkEndPause);
     port_.Close();
     c_.host.ShowMessage(Format(msg::kUploadDoneFormat, model_), MessageIcon::None);
     c_.host.SetStatus(msg::kStatusUploadDone);
-    return 0;
+    return kTransactionOk;
 }
 
 int Transaction::Run(int direction) {
+    if (c_.stop.Requested()) {
+        Stopped();  // asked before anything went out: there is no link to end
+        return result_;
+    }
     if (!Connect() || !ChangeSpeed() || !Identify()) {
-        return -1;
+        return result_;
     }
     return direction == kDirectionDownload ? Download() : Upload();
 }

@@ -44,6 +44,11 @@ constexpr std::chrono::nanoseconds ByteTime(int baud) {
     return std::chrono::nanoseconds{1'000'000'000LL * kBitsPerByte / (baud > 0 ? baud : 1)};
 }
 
+// Time `count` bytes take on the line at `baud`, one after the other.
+constexpr std::chrono::nanoseconds LineTime(int baud, std::size_t count) {
+    return ByteTime(baud) * static_cast<long long>(count);
+}
+
 // ---- Command exchange ------------------------------------------------------------------------
 
 inline constexpr milliseconds kDrainPause{100};     // once, before a drain reads anything

@@ -1,5 +1,6 @@
 #include "device/SerialPort.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace tessera {
@@ -31,7 +32,7 @@ int SerialPort::Open(std::string_view portName, int baudRate, int parity) {
     if (!backend_.SetEventMask()) {
         result = kOpenEventMaskFailed;
     }
-    if (!backend_.SetTimeouts(SerialTimeouts{})) {
+    if (!backend_.SetTimeouts(timeouts_)) {
         result = kOpenTimeoutsFailed;
     }
     if (!backend_.SetLineSettings(LineSettings{baudRate, parity})) {
@@ -56,7 +57,12 @@ void SerialPort::Close() {
 int SerialPort::Write(std::span<const std::uint8_t> bytes) {
     std::size_t written = 0;
     if (open_) {
+        const Clock::Duration start = clock_.Now();
         written = backend_.Write(bytes);
+        // A driver (or an adapter's own FIFO) may report bytes gone that are still on the wire.
+        const Clock::Duration lineTime = protocol::LineTime(baudRate_, written);
+        clock_.WaitUntil(
+            start + std::min<Clock::Duration>(lineTime, timeouts_.WriteDeadline(bytes.size())));
     }
     clock_.Sleep(protocol::WritePacingPause(bytes.size()));
     return ClampCount(written);

@@ -34,7 +34,8 @@ class SerialPort {
     int Open(std::string_view portName, int baudRate, int parity);
     void Close();
 
-    // Writes and then pauses for the pacing of `bytes.size()`, whether or not a port is open.
+    // Lasts until the bytes have left (at least their line time, at most the write deadline),
+    // then pauses for the pacing of `bytes.size()`, whether or not a port is open.
     int Write(std::span<const std::uint8_t> bytes);
     int WriteByte(std::uint8_t byte);
 
@@ -56,6 +57,7 @@ class SerialPort {
     std::string portName_;
     int baudRate_ = 0;
     int parity_ = 0;
+    SerialTimeouts timeouts_;
     bool open_ = false;
     std::string lastOpenError_;
 };

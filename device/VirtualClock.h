@@ -20,9 +20,11 @@ class VirtualClock final : public Clock {
     using SleepObserver = std::function<void(Duration start, Duration length)>;
 
     void Sleep(Duration length) override;
+    // Time that passes while something waits on the line; not recorded as a pause.
+    void WaitUntil(Duration time) override { AdvanceTo(time); }
     Duration Now() const override { return now_; }
 
-    // Time that passes while something waits on the line; not recorded as a pause.
+    // The same move, for a simulated line and for tests that let time pass.
     void AdvanceTo(Duration time);
 
     const std::vector<Pause>& Pauses() const { return pauses_; }

@@ -11,8 +11,10 @@
 namespace tessera {
 namespace {
 
+// Input settings that change, add, hold back or flush data bytes: only these spoil a raw line.
+// IGNBRK and INPCK (with parity off) leave every data byte as it is.
 constexpr tcflag_t kInputTranslation =
-    IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK;
+    BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IUCLC | IXON | IXOFF | IXANY;
 constexpr tcflag_t kLocalModes = ECHO | ECHONL | ICANON | ISIG | IEXTEN;
 
 }  // namespace
@@ -25,7 +27,7 @@ std::string SetRawLine(int fd, int baud, int parity) {
     if (ioctl(fd, TCGETS2, &tio) != 0) {
         return std::strerror(errno);
     }
-    tio.c_iflag &= ~kInputTranslation;
+    tio.c_iflag &= ~(kInputTranslation | IGNBRK | INPCK);
     tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     tio.c_lflag &= ~kLocalModes;
     tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD | CRTSCTS | CBAUD |
@@ -72,6 +74,10 @@ bool ReadLineState(int fd, LineState& state) {
 
 bool FlushInput(int fd) {
     return ioctl(fd, TCFLSH, TCIFLUSH) == 0;
+}
+
+bool FlushOutput(int fd) {
+    return ioctl(fd, TCFLSH, TCOFLUSH) == 0;
 }
 
 }  // namespace tessera

@@ -22,4 +22,7 @@ bool ReadLineState(int fd, LineState& state);
 // Throws away received bytes not yet read.
 bool FlushInput(int fd);
 
+// Throws away written bytes not yet sent.
+bool FlushOutput(int fd);
+
 }  // namespace tessera

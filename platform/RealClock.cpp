@@ -21,11 +21,18 @@ void RealClock::Sleep(Duration length) {
     if (length <= Duration::zero()) {
         return;
     }
+    WaitUntil(Now() + length);
+}
+
+void RealClock::WaitUntil(Duration time) {
+    if (time <= Now()) {
+        return;
+    }
     // The default timer slack (50 us, per thread) would lengthen every protocol pause.
     thread_local const bool exactTimers = ::prctl(PR_SET_TIMERSLACK, 1UL) == 0;
     (void)exactTimers;
     // An absolute wake-up time, so a signal that interrupts the sleep does not lengthen it.
-    const timespec wake = ToTimespec(Now() + length);
+    const timespec wake = ToTimespec(time);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
     }
 }

@@ -8,6 +8,7 @@ namespace tessera {
 class RealClock final : public Clock {
   public:
     void Sleep(Duration length) override;
+    void WaitUntil(Duration time) override;
     Duration Now() const override;
 };
 

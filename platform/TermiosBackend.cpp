@@ -90,13 +90,7 @@ bool TermiosBackend::OpenDevice(const std::string& portName) {
 }
 
 bool TermiosBackend::SetEventMask() {
-    // No events are watched; what remains of this step is holding DTR and RTS off.
-    int lines = TIOCM_DTR | TIOCM_RTS;
-    if (::ioctl(fd_, TIOCMBIC, &lines) != 0 && errno != ENOTTY && errno != EINVAL) {
-        Fail(errno);
-        return false;
-    }
-    return true;  // a line without modem controls (a pty) is not an error
+    return true;  // no events are watched
 }
 
 bool TermiosBackend::SetTimeouts(const SerialTimeouts& timeouts) {
@@ -116,6 +110,12 @@ bool TermiosBackend::SetLineSettings(const LineSettings& settings) {
         return false;
     }
     baud_ = settings.baudRate;
+    // Only now: Linux raises DTR and RTS on open and whenever the speed leaves 0.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    if (::ioctl(fd_, TIOCMBIC, &lines) != 0 && errno != ENOTTY && errno != EINVAL) {
+        Fail(errno);
+        return false;
+    }
     FlushInput(fd_);  // anything that came in at the old settings is noise
     return true;
 }
@@ -163,7 +163,7 @@ void TermiosBackend::AwaitLine(std::size_t missing, std::chrono::nanoseconds dea
     if (missing < 2 || baud_ <= 0) {
         return;
     }
-    const auto lineTime = protocol::ByteTime(baud_) * static_cast<long long>(missing - 1);
+    const auto lineTime = protocol::LineTime(baud_, missing - 1);
     WaitFor(0, std::min<std::chrono::nanoseconds>(deadline, MonotonicNow() + lineTime));
 }
 
@@ -188,13 +188,31 @@ std::size_t TermiosBackend::Write(std::span<const std::uint8_t> bytes) {
             } else {
                 Fail(errno);
             }
-            break;
+            return done;
         }
         if (!WaitFor(POLLOUT, deadline)) {
-            break;  // the write time-out: the caller sees the short count
+            break;  // the write time-out: what is still queued is discarded below
         }
     }
-    return done;
+    return done - std::min(done, AwaitOutputQueue(deadline));
+}
+
+std::size_t TermiosBackend::AwaitOutputQueue(std::chrono::nanoseconds deadline) {
+    for (;;) {
+        int queued = 0;
+        if (gone_ || ::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) {
+            return 0;  // a driver that cannot tell is taken as empty; the port adds the line time
+        }
+        const auto now = MonotonicNow();
+        if (now >= deadline) {
+            FlushOutput(fd_);
+            return static_cast<std::size_t>(queued);
+        }
+        // One wake-up when the queue should have gone; no sooner than a millisecond from now.
+        const auto drained = protocol::LineTime(baud_, static_cast<std::size_t>(queued));
+        WaitFor(0, std::min(deadline, now + std::max<std::chrono::nanoseconds>(
+                                                drained, std::chrono::milliseconds{1})));
+    }
 }
 
 std::size_t TermiosBackend::Read(std::span<std::uint8_t> buffer) {

@@ -1,6 +1,7 @@
 #pragma once
 // The serial line on a POSIX terminal device: raw 8N1 at any speed, no flow control, DTR and RTS
-// off, opened for this program alone, reads and writes with one total deadline each.
+// off, opened for this program alone, reads and writes with one total deadline each; a write
+// lasts until the driver's output queue is empty.
 
 #include <functional>
 #include <string>
@@ -39,6 +40,9 @@ class TermiosBackend final : public SerialBackend {
     // After a short read: the time the line needs to carry `missing` more bytes, spent without
     // waking for each byte as it comes (only a hang-up ends it early), never past `deadline`.
     void AwaitLine(std::size_t missing, std::chrono::nanoseconds deadline);
+    // Waits until the driver's output queue is empty or `deadline` has come; at the deadline
+    // discards what is still queued and returns how many bytes that was.
+    std::size_t AwaitOutputQueue(std::chrono::nanoseconds deadline);
     void MarkGone();
     void Fail(int error);
 

@@ -88,19 +88,44 @@ EndSettings SimBackend::EditorEnd() const {
 std::size_t SimBackend::Write(std::span<const std::uint8_t> bytes) {
     const Duration now = clock_.Now();
     RunUntil(now);
-    const std::size_t written = gone_ ? 0 : bytes.size();
+    const Duration deadline = now + timeouts_.WriteDeadline(bytes.size());
+    const EndSettings sender = EditorEnd();
+    const Duration byteTime = protocol::ByteTime(sender.baud);
+    // Each byte leaves after the one before it; those that cannot be gone by the deadline are
+    // discarded, as the driver's queue is flushed then.
+    std::size_t written = 0;
+    Duration at = std::max(now, toProcessorFree_);
+    while (!gone_ && written < bytes.size()) {
+        if (holdAfter_ && *holdAfter_ == 0) {
+            heldUntil_ = at + holdLength_;
+            holdAfter_.reset();
+        }
+        const Duration end = std::max(at, heldUntil_) + byteTime;
+        if (end > deadline) {
+            break;
+        }
+        at = end;
+        toProcessor_.push_back({bytes[written], at, sender});
+        ++written;
+        if (holdAfter_) {
+            --*holdAfter_;
+        }
+    }
+    toProcessorFree_ = at;
     LineEvent write = Event(LineEvent::Kind::Write, now);
     write.bytes.assign(bytes.begin(), bytes.end());
     write.written = written;
     events_.push_back(std::move(write));
-    const EndSettings sender = EditorEnd();
-    Duration at = std::max(now, toProcessorFree_);
-    for (std::size_t i = 0; i < written; ++i) {
-        at += protocol::ByteTime(sender.baud);
-        toProcessor_.push_back({bytes[i], at, sender});
+    if (!gone_) {
+        clock_.AdvanceTo(written == bytes.size() ? at : deadline);
+        RunUntil(clock_.Now());
     }
-    toProcessorFree_ = at;
     return written;
+}
+
+void SimBackend::HoldOutput(std::size_t afterBytes, Duration length) {
+    holdAfter_ = afterBytes;
+    holdLength_ = length;
 }
 
 void SimBackend::Deliver(std::span<const std::uint8_t> bytes) {

@@ -1,6 +1,7 @@
 #pragma once
 // A serial line to a simulated processor in virtual time, for tests: bytes reach each end at the
-// times the line rate says, and every open, close, write and pause is kept in order.
+// times the line rate says, a write lasts until its bytes have gone (or its deadline), and every
+// open, close, write and pause is kept in order.
 
 #include <cstdint>
 #include <deque>
@@ -19,7 +20,7 @@ struct LineEvent {
     Kind kind = Kind::Write;
     Duration time{0};
     std::vector<std::uint8_t> bytes;  // Write: what the editor wrote; Read: what it got
-    std::size_t written = 0;          // Write: how many went out
+    std::size_t written = 0;          // Write: how many went out before its deadline
     std::size_t asked = 0;            // Read: how many the editor asked for
     int baud = 0;                     // Open: the speed asked for
     Duration length{0};               // Pause
@@ -54,6 +55,10 @@ class SimBackend final : public SerialBackend {
     // Bytes that start arriving from the far end now, at the line rate of the editor's speed.
     void Deliver(std::span<const std::uint8_t> bytes);
     void RefuseOpenSteps(const OpenRefusals& refusals) { refusals_ = refusals; }
+    // Once `afterBytes` more of the editor's bytes have gone out, its transmit side stalls for
+    // `length` (a stuck adapter, a line held off): writes that cannot finish meanwhile end short
+    // at their deadline, the rest of their bytes discarded.
+    void HoldOutput(std::size_t afterBytes, Duration length);
 
     const std::vector<LineEvent>& Events() const { return events_; }
     // The bytes of every write, in order, one entry per write.
@@ -85,6 +90,9 @@ class SimBackend final : public SerialBackend {
     Transmitter& transmitter_;  // the processor's own
     std::deque<InFlight> toProcessor_;
     Duration toProcessorFree_{0};
+    std::optional<std::size_t> holdAfter_;  // bytes still to go before the transmit side stalls
+    Duration holdLength_{0};
+    Duration heldUntil_{0};
     std::deque<Transmitter::Byte> toEditor_;  // value already as the editor's UART made it out
     LineSettings editor_;
     SerialTimeouts timeouts_;

@@ -13,8 +13,11 @@
 namespace tessera {
 namespace {
 
-// Requests blocks until the whole image has come or ten reads in a row brought nothing.
-bool ReceiveImage(SerialPort& port, std::span<std::uint8_t> buffer, UserHost& host) {
+// Requests blocks until the whole image has come, ten reads in a row brought nothing, or the
+// user asked to stop (looked at before each request, between empty reads and after the last
+// block, never while a block is arriving).
+int ReceiveImage(SerialPort& port, std::span<std::uint8_t> buffer, UserHost& host,
+                 const StopToken& stop) {
     Clock& clock = port.GetClock();
     std::size_t missing = buffer.size();
     std::size_t position = 0;
@@ -23,6 +26,9 @@ bool ReceiveImage(SerialPort& port, std::span<std::uint8_t> buffer, UserHost& ho
     host.ShowProgress(0, totalBlocks);
     DrainInput(port);
     while (missing > 0) {
+        if (stop.Requested()) {
+            return kTransferStopped;
+        }
         const std::size_t n = NextBlockLength(missing);
         SendBlockRequest(port, n, firstRequest, protocol::kDownloadFirst, protocol::kDownloadNext);
         int idle = 0;
@@ -35,22 +41,25 @@ bool ReceiveImage(SerialPort& port, std::span<std::uint8_t> buffer, UserHost& ho
             }
             clock.Sleep(protocol::kEmptyReadPause);
             ++idle;
+            if (stop.Requested()) {
+                return kTransferStopped;  // nothing is arriving, so nothing is cut off
+            }
         }
         if (idle == protocol::kMaxEmptyReads) {
-            return false;
+            return kTransferFailed;
         }
         host.ShowProgress(BlockCount(position), totalBlocks);
     }
-    return true;
+    return stop.Requested() ? kTransferStopped : kTransferOk;
 }
 
 }  // namespace
 
 int DownloadCompactImage(SerialPort& port, CompactImage& compact, ExtendedImage& extended,
-                         UserHost& host) {
+                         UserHost& host, const StopToken& stop) {
     CompactImage received{};
-    if (!ReceiveImage(port, received, host)) {
-        return kTransferFailed;
+    if (const int result = ReceiveImage(port, received, host, stop); result != kTransferOk) {
+        return result;
     }
     // A byte 0 carrying the extended marker asks for more bytes than came: judged a mismatch.
     if (!ChecksumByMarkerMatches(received, kCompact.checksum)) {
@@ -62,10 +71,10 @@ int DownloadCompactImage(SerialPort& port, CompactImage& compact, ExtendedImage&
 }
 
 int DownloadExtendedImage(SerialPort& port, CompactImage& compact, ExtendedImage& extended,
-                          UserHost& host) {
+                          UserHost& host, const StopToken& stop) {
     ExtendedImage received{};
-    if (!ReceiveImage(port, received, host)) {
-        return kTransferFailed;
+    if (const int result = ReceiveImage(port, received, host, stop); result != kTransferOk) {
+        return result;
     }
     received[0] = static_cast<std::uint8_t>(received[0] | kExtendedMarker);
     if (!ChecksumByMarkerMatches(received, kExtended.checksum)) {

@@ -14,7 +14,8 @@ namespace tessera {
 namespace {
 
 // Sends the checked copy in blocks, then waits for the processor's "Ok" without insisting on it.
-int SendImage(SerialPort& port, std::span<const std::uint8_t> image, UserHost& host) {
+int SendImage(SerialPort& port, std::span<const std::uint8_t> image, UserHost& host,
+              const StopToken& stop) {
     Clock& clock = port.GetClock();
     std::size_t missing = image.size();
     std::size_t position = 0;
@@ -23,6 +24,10 @@ int SendImage(SerialPort& port, std::span<const std::uint8_t> image, UserHost& h
     host.ShowProgress(0, totalBlocks);
     DrainInput(port);
     while (missing > 0) {
+        // Never between a request and its block: the processor would take X as image data.
+        if (stop.Requested()) {
+            return kTransferStopped;
+        }
         const std::size_t n = NextBlockLength(missing);
         SendBlockRequest(port, n, firstRequest, protocol::kUploadFirst, protocol::kUploadNext);
         const int written = port.Write(image.subspan(position, n));
@@ -39,6 +44,9 @@ int SendImage(SerialPort& port, std::span<const std::uint8_t> image, UserHost& h
         host.ShowProgress(BlockCount(position), totalBlocks);
     }
     for (int attempt = 0; attempt < protocol::kUploadDoneAttempts; ++attempt) {
+        if (stop.Requested()) {
+            return kTransferStopped;
+        }
         if (ReadReply(port, protocol::kUploadDoneReplyLength) == protocol::kOk) {
             return kTransferOk;
         }
@@ -48,7 +56,8 @@ int SendImage(SerialPort& port, std::span<const std::uint8_t> image, UserHost& h
 }
 
 template <typename Image>
-int UploadImage(SerialPort& port, Image copy, Layout layout, UserHost& host) {
+int UploadImage(SerialPort& port, Image copy, Layout layout, UserHost& host,
+                const StopToken& stop) {
     // The check sees the image as its layout's marker says; the processor never sees the marker.
     copy[0] = layout == Layout::Extended ? static_cast<std::uint8_t>(copy[0] | kExtendedMarker)
                                          : static_cast<std::uint8_t>(copy[0] & kLowNibbleMask);
@@ -57,25 +66,27 @@ int UploadImage(SerialPort& port, Image copy, Layout layout, UserHost& host) {
         return kTransferFailed;
     }
     copy[0] = static_cast<std::uint8_t>(copy[0] & kLowNibbleMask);
-    return SendImage(port, copy, host);
+    return SendImage(port, copy, host, stop);
 }
 
 }  // namespace
 
-int UploadCompactImage(SerialPort& port, const CompactImage& compact, UserHost& host) {
-    return UploadImage(port, compact, Layout::Compact, host);
+int UploadCompactImage(SerialPort& port, const CompactImage& compact, UserHost& host,
+                       const StopToken& stop) {
+    return UploadImage(port, compact, Layout::Compact, host, stop);
 }
 
-int UploadExtendedImage(SerialPort& port, const ExtendedImage& extended, UserHost& host) {
-    return UploadImage(port, extended, Layout::Extended, host);
+int UploadExtendedImage(SerialPort& port, const ExtendedImage& extended, UserHost& host,
+                        const StopToken& stop) {
+    return UploadImage(port, extended, Layout::Extended, host, stop);
 }
 
 int PrepareCompactUpload(SerialPort& port, const CompactImage& compact, int modelCode,
-                         UserHost& host) {
+                         UserHost& host, const StopToken& stop) {
     CompactImage prepared = compact;
     AdjustCompactForModel(prepared, modelCode);
     UpdateChecksum(prepared, Layout::Compact);
-    return UploadCompactImage(port, prepared, host);
+    return UploadCompactImage(port, prepared, host, stop);
 }
 
 }  // namespace tessera

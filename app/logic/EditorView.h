@@ -9,6 +9,7 @@
 #include "app/logic/ConnectChoice.h"
 #include "app/logic/ControlIds.h"
 #include "common/UserHost.h"
+#include "device/StopToken.h"
 
 namespace tessera {
 
@@ -48,8 +49,9 @@ class EditorView : public UserHost {
     // The connect dialog, opened at `opening`; nothing when the user cancels.
     virtual std::optional<ConnectChoice> AskConnection(const ConnectChoice& opening) = 0;
     // Runs a device transaction to its end and returns its result; no other command can start
-    // meanwhile. The transaction reaches the user only through the host it is given.
-    virtual int RunTransaction(const std::string& title,
+    // meanwhile. The transaction reaches the user only through the host it is given; the user's
+    // Cancel sets `stop`, which the transaction honours at its next command or block boundary.
+    virtual int RunTransaction(const std::string& title, StopToken& stop,
                                const std::function<int(UserHost&)>& transaction) = 0;
 
     void SetStatus(const std::string& text) final { SetItemText(ctl::kStatusLine, text); }

@@ -29,12 +29,20 @@ std::optional<int> AskAndTransact(EditorWindow& window, const TransferLineFactor
         view.ShowMessage(msg::kInternalError, MessageIcon::Stop);
         return -1;
     }
-    WaitCursor cursor(view);
-    return view.RunTransaction(title, [&](UserHost& host) {
-        const TransactionContext context{line->Backend(),     line->LineClock(),    host,
-                                         window.compactImage, window.extendedImage, model};
-        return DeviceTransaction(context, portName, baudRate, direction);
-    });
+    StopToken stop;
+    int result = kTransactionFailed;
+    {
+        WaitCursor cursor(view);
+        result = view.RunTransaction(title, stop, [&](UserHost& host) {
+            const TransactionContext context{line->Backend(),     line->LineClock(),    host,
+                                             window.compactImage, window.extendedImage, stop, model};
+            return DeviceTransaction(context, portName, baudRate, direction);
+        });
+    }
+    if (result == kTransactionStopped) {
+        view.ShowMessage(msg::kTransferCancelled, MessageIcon::None);
+    }
+    return result;
 }
 
 }  // namespace
@@ -46,8 +54,8 @@ void DownloadConfiguration(EditorWindow& window, const TransferLineFactory& make
     if (!result) {
         return;
     }
-    if (*result != 0) {
-        // A failed download wrote nothing: the images keep what they held before.
+    if (*result != kTransactionOk) {
+        // A failed or cancelled download wrote nothing: the images keep what they held before.
         window.ClearLoadedState();
         window.ConfigurationForgotten();
         return;

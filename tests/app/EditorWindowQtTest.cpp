@@ -948,8 +948,9 @@ class EditorWindowQtTest : public QObject {
             });
         }
         // Each message holds the transaction, so the display can be read at every step.
-        const int result =
-            gui::RunTransactionOnWorker(window_.get(), *window_, "Download", [](UserHost& host) {
+        StopToken stop;
+        const int result = gui::RunTransactionOnWorker(
+            window_.get(), *window_, "Download", stop, [](UserHost& host) {
                 host.ShowStep(TransferStep::Connecting);
                 host.ShowMessage("connecting", MessageIcon::None);
                 host.ShowStep(TransferStep::SettingSpeed);

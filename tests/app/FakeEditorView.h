@@ -50,6 +50,9 @@ class FakeEditorView : public EditorView {
     void SetItemText(int id, const std::string& text) override {
         At(id).text = text;
         events.push_back("text " + std::to_string(id));
+        if (id == ctl::kStatusLine && running_ != nullptr && text == cancelAtStatus) {
+            running_->Request();  // the user presses Cancel as this status shows
+        }
     }
     std::string ItemText(int id) const override { return controls.at(id).text; }
     void LimitText(int id, int characters) override { At(id).limit = characters; }
@@ -101,10 +104,13 @@ class FakeEditorView : public EditorView {
     }
     void ShowProgress(int done, int total) override { progress.emplace_back(done, total); }
     // Runs the transaction right here, as the one thread of a unit test.
-    int RunTransaction(const std::string& title,
+    int RunTransaction(const std::string& title, StopToken& stop,
                        const std::function<int(UserHost&)>& transaction) override {
         transactions.push_back({title, waitDepth});
-        return transaction(*this);
+        running_ = &stop;
+        const int result = transaction(*this);
+        running_ = nullptr;
+        return result;
     }
 
     const ControlState& operator[](int id) const { return controls.at(id); }
@@ -142,8 +148,11 @@ class FakeEditorView : public EditorView {
     int waitDepth = 0;
     int waitCursorsShown = 0;
     int focused = 0;
+    // Cancel is pressed when the status line shows this text during a transaction.
+    std::string cancelAtStatus;
 
   private:
+    StopToken* running_ = nullptr;
     ControlState& At(int id) { return controls.at(id); }
     void Note(const char* what, int id, bool on) {
         events.push_back(std::string(what) + " " + std::to_string(id) + (on ? " 1" : " 0"));

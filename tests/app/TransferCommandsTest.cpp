@@ -384,5 +384,34 @@ TEST(TransferCommands, AnUploadLeavesTheWindowAsItWas) {
     }
 }
 
+// Cancel in the progress display: the link ends, a message says so, and the window is left as a
+// failed transfer of that kind leaves it.
+TEST(TransferCommands, CancelDuringATransferEndsTheLinkAndLeavesTheWindowAsAFailureWould) {
+    for (const int button : {ctl::kDownload, ctl::kUpload}) {
+        const bool download = button == ctl::kDownload;
+        SCOPED_TRACE(download ? "download" : "upload");
+        Bench bench(Processor(2));
+        bench.LoadAndImport();
+        const auto before = bench.Take();
+        bench.view.cancelAtStatus = download ? msg::kStatusDownloadStart : msg::kStatusUploadStart;
+        bench.view.connectAnswers.push_back(ConnectChoice{0, 0});
+        bench.window.OnCommand(button);
+
+        EXPECT_EQ(bench.view.messages,
+                  (std::vector<Message>{{msg::kTransferCancelled, MessageIcon::None}}));
+        EXPECT_EQ(bench.view.waitDepth, 0);
+        EXPECT_FALSE(bench.line.processor.InConfigurationMode());
+        EXPECT_FALSE(bench.line.processor.LastUpload().has_value());
+        auto expected = before;
+        expected.controls[ctl::kStatusLine].text = msg::kStatusTransferStopped;
+        if (download) {
+            for (const int id : TwentyControls()) {
+                expected.controls[id].enabled = false;
+            }
+        }
+        EXPECT_EQ(bench.Take(), expected);
+    }
+}
+
 }  // namespace
 }  // namespace tessera::test

@@ -396,6 +396,53 @@ class TransferQtTest : public QObject {
         QCOMPARE(ReadBytes(stored), std::vector<std::uint8_t>(prepared.begin(), prepared.end()));
     }
 
+    void cancelEndsTheLinkBetweenBlocksAndTheNextDownloadWorks() {
+        LoadFile(dir_->Write("in.cvx", ConfigFileBytes({})));
+        Simulator sim(PortsFolder(), {"--model", "2"});
+        QVERIFY(sim.Ready());
+        const Shown before = WhatIsShown();
+
+        bool offered = false, pressedOnce = false, stayedUp = false;
+        int blocksAtCancel = -1;
+        SeenMessage cancelled;
+        ModalAnswers answers;
+        answers.Then<gui::ConnectDialog>(Connect(0, "57600"))
+            .Then<gui::TransferProgressDialog>([&](gui::TransferProgressDialog* progress) {
+                auto* blocks = progress->findChild<QProgressBar*>("blocks");
+                auto* cancel = progress->findChild<QPushButton*>("cancelButton");
+                offered = cancel != nullptr && cancel->isVisible() && cancel->isEnabled();
+                QVERIFY(QTest::qWaitFor([blocks] { return blocks->value() >= 3; }, 30000));
+                blocksAtCancel = blocks->value();
+                QTest::mouseClick(cancel, Qt::LeftButton);
+                pressedOnce = !cancel->isEnabled();
+                stayedUp = progress->isVisible();  // until the link has ended
+            })
+            .Then<QMessageBox>(Note(cancelled));
+        ClickAnswering(ctl::kDownload, answers);
+
+        QVERIFY(offered);
+        QVERIFY(pressedOnce);
+        QVERIFY(stayedUp);
+        QVERIFY(blocksAtCancel >= 3);
+        QCOMPARE(cancelled.text, msg::kTransferCancelled);
+        QCOMPARE(cancelled.icon, QMessageBox::NoIcon);
+        // As a failed download leaves the window: images kept, the loaded state cleared.
+        Shown expected = before;
+        expected.status = msg::kStatusTransferStopped;
+        for (const int id : {ctl::kSave, ctl::kUpload, ctl::kImport, ctl::kImportExecute}) {
+            expected.enabled[id] = false;
+        }
+        QVERIFY(WhatIsShown() == expected);
+
+        // The processor was let go: the next download connects and completes.
+        SeenMessage done;
+        ModalAnswers again;
+        again.Then<gui::ConnectDialog>(Connect(0, "57600")).Then<QMessageBox>(Note(done));
+        ClickAnswering(ctl::kDownload, again);
+        QCOMPARE(done.text, "Downloading configuration from Cedar is complete.");
+        QCOMPARE(Text(ctl::kStatusLine), msg::kStatusLoaded);
+    }
+
     void aProcessorThatNeverAnswersIsReportedAndTheImagesStay() {
         LoadFile(dir_->Write("in.cvx", ConfigFileBytes({})));
         Simulator sim(PortsFolder(), {"--fault", "silent"});

@@ -81,18 +81,60 @@ TestHome::~TestHome() {
 }
 
 CliResult RunCli(const TestHome& home, const std::vector<std::string>& args) {
-    const std::string errPath = home.File("cli-stderr");
+    return RunningCli(home, args).Finish();
+}
+
+RunningCli::RunningCli(const TestHome& home, const std::vector<std::string>& args)
+    : errPath_(home.File("cli-stderr")) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+    posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-    const pid_t pid = Spawn(ProgramPath("TESSERA_CLI"), args, actions);
+    try {
+        pid_ = Spawn(ProgramPath("TESSERA_CLI"), args, actions);
+    } catch (...) {
+        posix_spawn_file_actions_destroy(&actions);
+        throw;
+    }
     posix_spawn_file_actions_destroy(&actions);
+}
+
+RunningCli::~RunningCli() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        WaitForExit(pid_);
+    }
+}
+
+bool RunningCli::SaidWithin(const std::string& text, std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (ReadText(errPath_).find(text) == std::string::npos) {
+        siginfo_t ended{};
+        const bool gone =
+            pid_ <= 0 ||
+            ::waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            ended.si_pid != 0;
+        if (gone || std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        ::usleep(10'000);
+    }
+    return true;
+}
+
+void RunningCli::Signal(int signal) const {
+    if (pid_ > 0) {
+        ::kill(pid_, signal);
+    }
+}
+
+CliResult RunningCli::Finish() {
     CliResult result;
-    result.exitCode = WaitForExit(pid);
-    result.err = ReadText(errPath);
+    result.exitCode = pid_ > 0 ? WaitForExit(pid_) : -1;
+    pid_ = -1;
+    result.err = ReadText(errPath_);
     return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,25 @@ struct CliResult {
 // Runs tessera-cli with `args` to the end: no input, stdout discarded, stderr captured (a file,
 // so no progress bar).
 CliResult RunCli(const TestHome& home, const std::vector<std::string>& args);
+
+// tessera-cli started as RunCli starts it, left running so a test can signal it.
+class RunningCli {
+  public:
+    RunningCli(const TestHome& home, const std::vector<std::string>& args);
+    ~RunningCli();  // kills it if it still runs
+    RunningCli(const RunningCli&) = delete;
+    RunningCli& operator=(const RunningCli&) = delete;
+
+    // True once its stderr holds `text`; false when it ended first or `limit` ran out.
+    bool SaidWithin(const std::string& text, std::chrono::milliseconds limit) const;
+    void Signal(int signal) const;
+    // Waits for it to end.
+    CliResult Finish();
+
+  private:
+    pid_t pid_ = -1;
+    std::string errPath_;
+};
 
 // tessera-sim serving COM1 in `home`'s ports folder.
 class Simulator {

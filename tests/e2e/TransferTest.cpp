@@ -1,7 +1,10 @@
 // Whole downloads and uploads: tessera-cli over the termios line to tessera-sim on a pty, at
-// 57600 baud. Each transfer takes 8-17 s of real time, so there are few of them.
+// 57600 baud. Each transfer takes 9-19 s of real time, so there are few of them.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <thread>
 
 #include "common/Bytes.h"
 #include "image/Checksum.h"
@@ -132,6 +135,38 @@ TEST_F(EndToEndTransfer, AlderUploadCarriesTheImagePreparedForThatModel) {
     EXPECT_EQ(sim.Stop(), 0) << sim.Errors();
     EXPECT_EQ(ReadFile(stored), AsBytes(prepared));
     EXPECT_EQ(ReadFile(sent), AsBytes(user));  // the user's file is only read
+}
+
+// Ctrl-C halfway through a download: the CLI ends the link with X (so the unit leaves
+// configuration mode at once), writes nothing, says so and exits 130; the next download works.
+TEST_F(EndToEndTransfer, CtrlCEndsTheLinkCleanlyAndTheNextTransferSucceeds) {
+    const CompactImage unit = MakeSampleCompactImage(3);
+    WriteFile(held, AsBytes(unit));
+    const std::string trace = home.File("line.txt");
+    Simulator sim(home, {"--model", "1", "--image", held, "--trace", trace});
+    ASSERT_TRUE(sim.Ready()) << sim.Errors();
+
+    RunningCli interrupted(home, {"download", "--port", "COM1", "--baud", kBaud, out});
+    ASSERT_TRUE(interrupted.SaidWithin(msg::kStatusDownloadStart, std::chrono::seconds{30}));
+    std::this_thread::sleep_for(std::chrono::milliseconds{1500});  // some blocks in
+    interrupted.Signal(SIGINT);
+    const CliResult stopped = interrupted.Finish();
+    EXPECT_EQ(stopped.exitCode, 130);
+    EXPECT_EQ(stopped.err, Shown(Then(ConnectedTexts("Birch"),
+                                      {msg::kStatusDownloadStart, msg::kStatusTransferStopped,
+                                       msg::kTransferInterrupted})));
+    EXPECT_FALSE(FileExists(out));
+
+    const CliResult again = Download();
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.err, DownloadDone("Birch"));
+    EXPECT_EQ(ReadFile(out), AsBytes(unit));
+    EXPECT_EQ(sim.Stop(), 0) << sim.Errors();
+    const Bytes traced = ReadFile(trace);
+    const std::string text(traced.begin(), traced.end());
+    const auto linkEnded = text.find("X: link ended");
+    EXPECT_NE(linkEnded, std::string::npos) << text;
+    EXPECT_LT(linkEnded, text.rfind("access code accepted")) << "the first link ended first";
 }
 
 }  // namespace

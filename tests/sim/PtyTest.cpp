@@ -1,10 +1,12 @@
 // The termios serial line against tessera-sim on a real pseudo-terminal. Short, and never timed:
 // durations are checked in virtual time elsewhere.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +15,7 @@
 
 #include "device/CommandExchange.h"
 #include "device/SerialPort.h"
+#include "platform/LineTermios.h"
 #include "platform/PortDiscovery.h"
 #include "platform/RealClock.h"
 #include "platform/TermiosBackend.h"
@@ -315,6 +318,57 @@ TEST_F(Pty, StopsOnSigtermWritingTheUploadAndRemovingTheAlias) {
     EXPECT_NE(traced.find("unit    4F 6B  \"Ok\""), std::string::npos);
     EXPECT_NE(traced.find("# speed 57600"), std::string::npos);
 }
+
+// What the simulator's side of a pty makes of the editor's settings: only settings that change,
+// add, hold back or flush data bytes make a line "not raw" (and so garble it).
+struct LineCheckCase {
+    const char* name;
+    tcflag_t inputFlags;
+    tcflag_t localFlags;
+    bool raw;
+};
+
+class LineCheck : public ::testing::TestWithParam<LineCheckCase> {};
+
+TEST_P(LineCheck, OnlySettingsThatTouchDataBytesSpoilARawLine) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const int device = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(device, 0);
+    termios settings{};
+    ASSERT_EQ(::tcgetattr(device, &settings), 0);
+    ::cfmakeraw(&settings);
+    ::cfsetspeed(&settings, B9600);
+    settings.c_iflag |= GetParam().inputFlags;
+    settings.c_lflag |= GetParam().localFlags;
+    ASSERT_EQ(::tcsetattr(device, TCSANOW, &settings), 0);
+
+    LineState state;
+    ASSERT_TRUE(ReadLineState(master, state));
+    EXPECT_EQ(state.baud, 9600);
+    EXPECT_EQ(state.raw8N1, GetParam().raw);
+    ::close(device);
+    ::close(master);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, LineCheck,
+    ::testing::Values(LineCheckCase{"Raw", 0, 0, true},
+                      // Set by other platforms' serial layers; a break is no data byte.
+                      LineCheckCase{"IgnoreBreak", IGNBRK, 0, true},
+                      LineCheckCase{"ParityCheckWithParityOff", INPCK, 0, true},
+                      LineCheckCase{"BreakFlushes", BRKINT, 0, false},
+                      LineCheckCase{"MarkErrors", PARMRK, 0, false},
+                      LineCheckCase{"StripBit7", ISTRIP, 0, false},
+                      LineCheckCase{"CarriageReturnToNewline", ICRNL, 0, false},
+                      LineCheckCase{"XonXoff", IXON | IXOFF, 0, false},
+                      LineCheckCase{"LineEditing", 0, ICANON, false},
+                      LineCheckCase{"Echo", 0, ECHO, false}),
+    [](const ::testing::TestParamInfo<LineCheckCase>& param) {
+        return std::string(param.param.name);
+    });
 
 }  // namespace
 }  // namespace tessera::testing

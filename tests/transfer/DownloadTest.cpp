@@ -14,8 +14,8 @@ using ms = std::chrono::milliseconds;
 
 int Download(Rig& rig, int modelCode) {
     return modelCode == protocol::kExtendedModelCode
-               ? DownloadExtendedImage(rig.port, rig.compact, rig.extended, rig.host)
-               : DownloadCompactImage(rig.port, rig.compact, rig.extended, rig.host);
+               ? DownloadExtendedImage(rig.port, rig.compact, rig.extended, rig.host, rig.stop)
+               : DownloadCompactImage(rig.port, rig.compact, rig.extended, rig.host, rig.stop);
 }
 
 // The commands of a download in which every read brings its whole block.
@@ -93,7 +93,8 @@ TEST(Download, ExtendedByteZeroGetsTheMarkerAndIsSummedWithout) {
     Rig rig(std::move(config));
     rig.Connect(28800);
 
-    ASSERT_EQ(DownloadExtendedImage(rig.port, rig.compact, rig.extended, rig.host), kTransferOk);
+    ASSERT_EQ(DownloadExtendedImage(rig.port, rig.compact, rig.extended, rig.host, rig.stop),
+              kTransferOk);
     EXPECT_EQ(rig.extended[0], 0x43);
     EXPECT_EQ(rig.compact[0], 0x43);
     EXPECT_EQ(readU16le(rig.extended, kExtended.checksum), readU16le(held, kExtended.checksum));
@@ -106,7 +107,8 @@ TEST(Download, ShortReadsContinueWhereTheDataStopped) {
     Rig rig(Holding(protocol::kModelBirch, trickle));
     const std::size_t start = rig.Connect(57600);
 
-    ASSERT_EQ(DownloadCompactImage(rig.port, rig.compact, rig.extended, rig.host), kTransferOk);
+    ASSERT_EQ(DownloadCompactImage(rig.port, rig.compact, rig.extended, rig.host, rig.stop),
+              kTransferOk);
     EXPECT_EQ(Bytes(rig.compact.begin(), rig.compact.end()), rig.processor.Image());
 
     const auto commands = rig.WrittenTextsSince(start);
@@ -140,7 +142,8 @@ TEST(Download, EveryReadThatBringsDataStartsTheIdleCountAgain) {
         }
     };
 
-    ASSERT_EQ(DownloadCompactImage(rig.port, rig.compact, rig.extended, rig.host), kTransferOk);
+    ASSERT_EQ(DownloadCompactImage(rig.port, rig.compact, rig.extended, rig.host, rig.stop),
+              kTransferOk);
     EXPECT_EQ(rig.compact, held);
     const auto pauses = rig.PausesSince(start);
     std::vector<ms> firstRequest = {100ms, 18ms, 50ms, 18ms, 18ms, 40ms};
@@ -156,12 +159,14 @@ TEST(Download, AProcessorThatSendsNothingGivesUpAfterTenEmptyReads) {
     const std::size_t start = rig.Connect(57600);
     const auto began = rig.clock.Now();
 
-    EXPECT_EQ(DownloadCompactImage(rig.port, rig.compact, rig.extended, rig.host), kTransferFailed);
+    EXPECT_EQ(DownloadCompactImage(rig.port, rig.compact, rig.extended, rig.host, rig.stop),
+              kTransferFailed);
     std::vector<ms> pauses = {100ms, 18ms, 50ms, 18ms, 18ms, 40ms};
     pauses.insert(pauses.end(), 10, 40ms);
     EXPECT_EQ(rig.PausesSince(start), pauses);
-    // Each empty read of 256 bytes waits its whole 276 ms.
-    EXPECT_EQ(rig.clock.Now() - began, 244ms + 10 * (276ms + 40ms));
+    // Each empty read of 256 bytes waits its whole 276 ms; the request's nine bytes take their
+    // line time.
+    EXPECT_EQ(rig.clock.Now() - began, 244ms + 9 * protocol::ByteTime(57600) + 10 * (276ms + 40ms));
     EXPECT_EQ(rig.WrittenTextsSince(start), (std::vector<std::string>{"L", "000100", "N", "Q"}));
 }
 
@@ -227,7 +232,7 @@ TEST(Download, CompactImageMarkedExtendedIsAMismatchAndNothingIsSummedPastIt) {
     const CompactImage compactBefore = rig.compact;
     const ExtendedImage extendedBefore = rig.extended;
 
-    EXPECT_EQ(DownloadCompactImage(rig.port, rig.compact, rig.extended, rig.host),
+    EXPECT_EQ(DownloadCompactImage(rig.port, rig.compact, rig.extended, rig.host, rig.stop),
               kTransferChecksumMismatch);
     EXPECT_EQ(rig.compact, compactBefore);
     EXPECT_EQ(rig.extended, extendedBefore);
@@ -238,8 +243,9 @@ TEST(Download, CompactImageMarkedExtendedIsAMismatchAndNothingIsSummedPastIt) {
     Rig clean(Holding(protocol::kModelAlder, empty));
     clean.ServeImageOnRequests(Bytes(held.begin(), held.end()));
     clean.Connect(57600);
-    EXPECT_EQ(DownloadCompactImage(clean.port, clean.compact, clean.extended, clean.host),
-              kTransferOk);
+    EXPECT_EQ(
+        DownloadCompactImage(clean.port, clean.compact, clean.extended, clean.host, clean.stop),
+        kTransferOk);
     EXPECT_EQ(clean.compact, held);
 }
 

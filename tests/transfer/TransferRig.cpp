@@ -76,7 +76,8 @@ Rig::Rig(sim::ProcessorConfig config)
 }
 
 int Rig::Run(int direction, int baud, const std::string& portName) {
-    return DeviceTransaction({line, clock, host, compact, extended}, portName, baud, direction);
+    return DeviceTransaction({line, clock, host, compact, extended, stop}, portName, baud,
+                             direction);
 }
 
 std::size_t Rig::Connect(int baud) {

@@ -155,6 +155,7 @@ struct Rig {
     SerialPort port{line, clock};
     CompactImage compact{};
     ExtendedImage extended{};
+    StopToken stop;  // the user's Cancel
 
   private:
     Bytes served_;

@@ -47,13 +47,12 @@ Bytes SentImage(const Rig& rig, std::size_t from) {
 struct SpeedCase {
     int modelCode;
     int baud;
-    int okPolls;  // pauses before the "Ok" after the last block has arrived
 };
 
 class WholeUpload : public ::testing::TestWithParam<SpeedCase> {};
 
 TEST_P(WholeUpload, SendsEveryBlockAfterItsRequestAndLeavesTheWindowsImagesAlone) {
-    const auto [modelCode, baud, okPolls] = GetParam();
+    const auto [modelCode, baud] = GetParam();
     Rig rig(Holding(modelCode));
     rig.compact[0] = 0x45;  // marked, as after loading an extended file
     UpdateChecksum(rig.compact, Layout::Compact);
@@ -62,14 +61,13 @@ TEST_P(WholeUpload, SendsEveryBlockAfterItsRequestAndLeavesTheWindowsImagesAlone
     const std::size_t start = rig.Connect(baud);
 
     const bool extended = modelCode == protocol::kExtendedModelCode;
-    const int result = extended ? UploadExtendedImage(rig.port, rig.extended, rig.host)
-                                : PrepareCompactUpload(rig.port, rig.compact, modelCode, rig.host);
+    const int result =
+        extended ? UploadExtendedImage(rig.port, rig.extended, rig.host, rig.stop)
+                 : PrepareCompactUpload(rig.port, rig.compact, modelCode, rig.host, rig.stop);
     ASSERT_EQ(result, kTransferOk);
 
-    // The "Ok" comes once the last block is through; at 9600 the 252 bytes still take 262 ms.
-    Trace line = UploadLine(extended ? kExtendedSize : kCompactSize);
-    line.insert(line.end(), static_cast<std::size_t>(okPolls), "p40");
-    EXPECT_EQ(rig.TraceSince(start), line);
+    // The last block's write lasts until it is through, so the "Ok" is there at the first look.
+    EXPECT_EQ(rig.TraceSince(start), UploadLine(extended ? kExtendedSize : kCompactSize));
     Bytes expected = extended ? Bytes(extendedBefore.begin(), extendedBefore.end())
                               : Bytes(compactBefore.begin(), compactBefore.end());
     expected[0] &= kLowNibbleMask;
@@ -80,9 +78,14 @@ TEST_P(WholeUpload, SendsEveryBlockAfterItsRequestAndLeavesTheWindowsImagesAlone
     EXPECT_TRUE(rig.host.events.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Upload, WholeUpload,
-                         ::testing::Values(SpeedCase{2, 9600, 0}, SpeedCase{2, 57600, 0},
-                                           SpeedCase{3, 9600, 1}, SpeedCase{3, 57600, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Upload, WholeUpload,
+    ::testing::Values(SpeedCase{2, 9600}, SpeedCase{2, 57600}, SpeedCase{3, 9600},
+                      SpeedCase{3, 57600}),
+    [](const ::testing::TestParamInfo<SpeedCase>& param) {
+        return std::string(protocol::kModelNames[static_cast<std::size_t>(param.param.modelCode)]) +
+               std::to_string(param.param.baud);
+    });
 
 TEST(Upload, ExtendedImageIsCheckedAndSentWithoutItsMarker) {
     Rig rig(Holding(protocol::kExtendedModelCode));
@@ -91,7 +94,7 @@ TEST(Upload, ExtendedImageIsCheckedAndSentWithoutItsMarker) {
     const ExtendedImage before = rig.extended;
     const std::size_t start = rig.Connect(14400);
 
-    ASSERT_EQ(UploadExtendedImage(rig.port, rig.extended, rig.host), kTransferOk);
+    ASSERT_EQ(UploadExtendedImage(rig.port, rig.extended, rig.host, rig.stop), kTransferOk);
     EXPECT_EQ(SentImage(rig, start)[0], 0x03);
     EXPECT_EQ(rig.extended, before);
 }
@@ -105,8 +108,8 @@ TEST(Upload, AWrongChecksumShowsTheStopBoxAndSendsNothing) {
         const std::size_t start = rig.Connect(57600);
 
         const int result = modelCode == protocol::kExtendedModelCode
-                               ? UploadExtendedImage(rig.port, rig.extended, rig.host)
-                               : UploadCompactImage(rig.port, rig.compact, rig.host);
+                               ? UploadExtendedImage(rig.port, rig.extended, rig.host, rig.stop)
+                               : UploadCompactImage(rig.port, rig.compact, rig.host, rig.stop);
         EXPECT_EQ(result, kTransferFailed);
         EXPECT_EQ(rig.TraceSince(start), Trace{std::string("stop: ") + msg::kUploadCorrupt});
         EXPECT_FALSE(rig.processor.LastUpload().has_value());
@@ -120,7 +123,7 @@ TEST(Upload, CompactCheckIgnoresTheMarker) {
     UpdateChecksum(rig.compact, Layout::Compact);
     const std::size_t start = rig.Connect(57600);
 
-    ASSERT_EQ(UploadCompactImage(rig.port, rig.compact, rig.host), kTransferOk);
+    ASSERT_EQ(UploadCompactImage(rig.port, rig.compact, rig.host, rig.stop), kTransferOk);
     EXPECT_EQ(SentImage(rig, start)[0], 0x07);
 }
 
@@ -130,7 +133,7 @@ TEST(Upload, WaitsFiveTimesForTheFinalOkAndSucceedsWithoutIt) {
     Rig rig(Holding(protocol::kExtendedModelCode, faults));
     const std::size_t start = rig.Connect(57600);
 
-    ASSERT_EQ(UploadExtendedImage(rig.port, rig.extended, rig.host), kTransferOk);
+    ASSERT_EQ(UploadExtendedImage(rig.port, rig.extended, rig.host, rig.stop), kTransferOk);
     Trace wait;
     for (int attempt = 0; attempt < 5; ++attempt) {
         wait.insert(wait.end(), 8, "p40");  // a ReadReply of 2 that finds nothing
@@ -147,8 +150,9 @@ TEST(Upload, AShortBlockEndsTheUploadWithCommErrorAndTenHandshakes) {
     Rig rig(Holding(protocol::kModelCedar, faults));
     const std::size_t start = rig.Connect(57600);
 
-    EXPECT_EQ(PrepareCompactUpload(rig.port, rig.compact, protocol::kModelCedar, rig.host),
-              kTransferFailed);
+    EXPECT_EQ(
+        PrepareCompactUpload(rig.port, rig.compact, protocol::kModelCedar, rig.host, rig.stop),
+        kTransferFailed);
     Trace expected = UploadLine(3 * protocol::kMaxBlock);
     expected.insert(expected.end(),
                     {"> L", "p18", "> 000100", "p50", "> q", "p18", "p40", "> [256 bytes]", "p125",
@@ -167,7 +171,8 @@ Bytes StoredAfterUpload(int modelCode, const CompactImage& window) {
     Rig rig(Holding(modelCode));
     rig.compact = window;
     rig.Connect(57600);
-    EXPECT_EQ(PrepareCompactUpload(rig.port, rig.compact, modelCode, rig.host), kTransferOk);
+    EXPECT_EQ(PrepareCompactUpload(rig.port, rig.compact, modelCode, rig.host, rig.stop),
+              kTransferOk);
     EXPECT_EQ(rig.compact, window);
     return rig.processor.LastUpload().value_or(Bytes{});
 }
