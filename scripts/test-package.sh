@@ -78,6 +78,12 @@ suite=bookworm
 cache="${TESSERA_TEST_CACHE:-/var/cache/tessera-test}"
 base="$cache/$suite-minbase-$arch.tar"
 mkdir -p "$cache/archives/partial"
+# One run at a time uses the cache (another engineer's or CI's run may be going on).
+exec 9>"$cache/lock"
+if ! flock --nonblock 9; then
+  echo "waiting for another package test to finish with $cache"
+  flock 9
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessera-package-test.XXXXXX")
 root="$work/root"
@@ -206,17 +212,23 @@ install -d -m 700 "$root/tmp/runtime"
 
 # Starts the root's tessera with the given arguments; sets $window (its pid) and $id (its window).
 start_window() {
-  in_root env DISPLAY="$DISPLAY" XDG_RUNTIME_DIR=/tmp/runtime tessera "$@" >>"$results/tessera.log" 2>&1 &
+  in_root env DISPLAY="$DISPLAY" XDG_RUNTIME_DIR=/tmp/runtime tessera "$@" \
+    >>"$results/tessera.log" 2>&1 &
   window=$!
   id=$(timeout 30 xdotool search --sync --onlyvisible --name "Corvane Configuration Editor" |
-    head -n 1)
+    head -n 1 || true)
+  if [ -z "$id" ]; then
+    fail "tessera $* showed no window within 30 s: $(tail -n 5 "$results/tessera.log")"
+    return 1
+  fi
   xdotool windowfocus --sync "$id"
   sleep 1
 }
 # Escape ends the program; it must end by itself.
 close_window() {
-  xdotool windowfocus --sync "$1" key Escape
+  xdotool windowfocus --sync "$id" key Escape
   timeout 10 tail --pid="$window" -f /dev/null || fail "tessera did not end on Escape"
+  kill "$window" 2>/dev/null || true
   window=""
 }
 same_picture() {
@@ -224,36 +236,49 @@ same_picture() {
 }
 
 # The reference: the window right after start, then after Load of the sample through its dialog.
-start_window
-import -window "$id" "$results/window-empty.png"
-xdotool key space
-timeout 30 xdotool search --sync --onlyvisible --name "Load Configuration From File" >/dev/null
-sleep 1
-xdotool type --delay 10 "$sample"
-xdotool key Return
-sleep 1
-xdotool windowfocus --sync "$id"
-sleep 0.5
-import -window "$id" "$results/window-loaded.png"
-close_window "$id"
-if same_picture "$results/window-empty.png" "$results/window-loaded.png"; then
-  fail "loading $sample through the Load dialog changed nothing in the window"
-fi
+load_through_dialog() {
+  start_window || return 0
+  import -window "$id" "$results/window-empty.png"
+  xdotool key space  # Load has the focus at start
+  if ! timeout 30 xdotool search --sync --onlyvisible --name "Load Configuration From File" \
+    >/dev/null; then
+    fail "Load showed no file dialog"
+    close_window
+    return 0
+  fi
+  sleep 1
+  xdotool type --delay 10 "$sample"
+  xdotool key Return
+  sleep 1
+  xdotool windowfocus --sync "$id"
+  sleep 0.5
+  import -window "$id" "$results/window-loaded.png"
+  close_window
+  if same_picture "$results/window-empty.png" "$results/window-loaded.png"; then
+    fail "loading $sample through the Load dialog changed nothing in the window"
+  fi
+}
 
 # tessera FILE.cvx must show exactly what Load of that file shows.
-start_window "$sample"
-import -window "$id" "$results/window-started-with-file.png"
-close_window "$id"
-if same_picture "$results/window-started-with-file.png" "$results/window-loaded.png"; then
-  echo "tessera $sample shows the sample loaded, as Load does"
-  [ -z "$screenshot" ] || cp "$results/window-started-with-file.png" "$screenshot"
-elif same_picture "$results/window-started-with-file.png" "$results/window-empty.png"; then
-  fail "the installed tessera ignores its file argument: \"tessera $sample\" starts with an" \
-    "empty editor instead of the loaded sample (compare $results/window-*.png)"
-else
-  fail "\"tessera $sample\" shows something other than what Load of it shows" \
-    "(compare $results/window-started-with-file.png and window-loaded.png)"
-fi
+start_with_file() {
+  [ -f "$results/window-loaded.png" ] || return 0
+  start_window "$sample" || return 0
+  import -window "$id" "$results/window-started-with-file.png"
+  close_window
+  if same_picture "$results/window-started-with-file.png" "$results/window-loaded.png"; then
+    echo "tessera $sample shows the sample loaded, as Load does"
+    [ -z "$screenshot" ] || cp "$results/window-started-with-file.png" "$screenshot"
+  elif same_picture "$results/window-started-with-file.png" "$results/window-empty.png"; then
+    fail "the installed tessera ignores its file argument: \"tessera $sample\" starts with an" \
+      "empty editor instead of the loaded sample (compare $results/window-*.png)"
+  else
+    fail "\"tessera $sample\" shows something other than what Load of it shows" \
+      "(compare $results/window-started-with-file.png and window-loaded.png)"
+  fi
+}
+
+load_through_dialog
+start_with_file
 
 step "done"
 if [ "$failures" -gt 0 ]; then
