@@ -24,7 +24,10 @@ QString Fill(const char* format, const std::string& value) {
 std::string Tilde(const std::string& path) {
     const std::string home = QDir::homePath().toStdString();
     if (!home.empty() && home != "/" && path.rfind(home + "/", 0) == 0) {
-        return "~" + path.substr(home.size());
+        // Appended rather than "~" + substr: GCC 12 at -O3 misreads that insert as overlapping.
+        std::string shown = "~";
+        shown.append(path, home.size());
+        return shown;
     }
     return path;
 }

@@ -4,13 +4,14 @@
 #include <iostream>
 
 #include "cli/Commands.h"
+#include "common/Version.h"
 
 namespace {
 
 int Run(int argc, char** argv) {
     using namespace tessera::cli;
     CLI::App app{"tessera-cli: configuration images of Corvane video processors", "tessera-cli"};
-    app.set_version_flag("--version", "tessera-cli 1.1.0");
+    app.set_version_flag("--version", std::string("tessera-cli ") + tessera::kVersion);
     app.require_subcommand(1);
     Outcome outcome;
     AddFileCommands(app, outcome);

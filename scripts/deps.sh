@@ -7,6 +7,8 @@ packages=(
   qt6-base-dev libgl-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth imagemagick xdotool
+  desktop-file-utils appstream shared-mime-info man-db bash-completion
+  debootstrap lintian file
   "$@"
 )
 

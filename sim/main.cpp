@@ -8,6 +8,7 @@
 #include <charconv>
 #include <iostream>
 
+#include "common/Version.h"
 #include "device/Protocol.h"
 #include "image/ConfigFile.h"
 #include "platform/FileIo.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
         "answers the editor at the line rate in force (it starts at 9600 baud, 8N1) until it\n"
         "gets SIGTERM or SIGINT, when it writes what it was uploaded and removes the alias.",
         "tessera-sim"};
+    app.set_version_flag("--version", std::string("tessera-sim ") + kVersion);
     app.add_option("--ports-dir", options.portsDir, "folder for the COMn alias")
         ->capture_default_str();
     app.add_option("--com", options.com, "n of the alias COMn")

@@ -1,6 +1,8 @@
-// Draws the editor's banner (bitmap 129) and icon (128) into PNG files in the given folder.
+// Draws the editor's banner (bitmap 129) and icon (128) into PNG files in the given folder, and
+// the icon at each size of the desktop's icon theme into its icons/ folder.
 // Run by the `tessera-art` build target; the PNGs it writes are committed under resources/.
 
+#include <QDir>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -49,6 +51,9 @@ QImage DrawIcon(int size) {
     }
     return image;
 }
+
+// The sizes desktops look for in the hicolor theme; the install rules take whatever is drawn.
+constexpr int kThemeIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
 
 // Title and mosaic stay within this width; the rest is background for wider windows.
 constexpr int kContentWidth = 680;
@@ -110,8 +115,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    const bool ok = DrawBanner(1200, 106).save(folder + "/banner.png") &&
-                    DrawIcon(256).save(folder + "/icon.png");
+    bool ok = DrawBanner(1200, 106).save(folder + "/banner.png") &&
+              DrawIcon(256).save(folder + "/icon.png") && QDir(folder).mkpath("icons");
+    for (const int size : kThemeIconSizes) {
+        ok = ok && DrawIcon(size).save(folder + QString("/icons/tessera-%1.png").arg(size));
+    }
     if (!ok) {
         std::fprintf(stderr, "tessera-draw-art: cannot write into %s\n", argv[1]);
         return 1;

@@ -46,7 +46,8 @@ TEST(EndToEndRefusal, APortWithNothingBehindItAddsTheSystemsReasonAfterTheMessag
         EXPECT_EQ(run.exitCode, 1);
         ASSERT_EQ(run.err.rfind(kConnectFailed, 0), 0u) << run.err;
         const std::string detail = run.err.substr(kConnectFailed.size());
-        EXPECT_EQ(detail.rfind("\n" + std::string(c.port) + ": ", 0), 0u) << detail;
+        // Appended to a string: GCC 12 at -O3 misreads "\n" + a temporary as an overlapping copy.
+        EXPECT_EQ(detail.rfind(std::string("\n") + c.port + ": ", 0), 0u) << detail;
         EXPECT_NE(detail.find(c.reason), std::string::npos) << detail;
         EXPECT_EQ(detail.find(std::string(c.port) + ": " + c.port), std::string::npos) << detail;
         EXPECT_FALSE(FileExists(out));

@@ -202,8 +202,9 @@ TEST(Processor, StoresACompleteUploadAndKeepsItAfterX05) {
 }
 
 TEST(Processor, AnUploadLongerThanItsImageIsNeitherStoredNorAcknowledged) {
-    Bytes upload = AsBytes(MakeSampleCompactImage(5));
-    upload.resize(upload.size() + 10, 0xEE);
+    // Filled in place: growing a copy of the image trips GCC 12's -Warray-bounds at -O3.
+    Bytes upload(kCompactSize + 10, 0xEE);
+    std::ranges::copy(MakeSampleCompactImage(5), upload.begin());
     Line line(Config(0));
     ASSERT_TRUE(line.Connect(57600));
     EXPECT_EQ(Upload(line, upload), "");

@@ -38,10 +38,13 @@ std::string LineToken(const LineEvent& event) {
             return "close";
         case LineEvent::Kind::Write:
             return WriteToken(event.bytes);
-        case LineEvent::Kind::Pause:
-            return "p" +
-                   std::to_string(
-                       std::chrono::duration_cast<std::chrono::milliseconds>(event.length).count());
+        case LineEvent::Kind::Pause: {
+            // Appended: GCC 12 at -O3 misreads "p" + a temporary string as an overlapping copy.
+            std::string token = "p";
+            token += std::to_string(
+                std::chrono::duration_cast<std::chrono::milliseconds>(event.length).count());
+            return token;
+        }
         case LineEvent::Kind::Read:
             break;
     }
