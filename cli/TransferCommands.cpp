@@ -9,9 +9,11 @@
 #include "cli/TerminalHost.h"
 #include "common/Messages.h"
 #include "device/DeviceTransaction.h"
+#include "device/LineLog.h"
 #include "device/PortNames.h"
 #include "device/Protocol.h"
 #include "image/Checksum.h"
+#include "platform/LineLogFile.h"
 #include "platform/RealClock.h"
 #include "platform/TermiosBackend.h"
 
@@ -22,6 +24,7 @@ struct TransferOptions {
     std::string port = "COM1";  // as the connect dialog opens
     int baud = 28800;
     std::string file;
+    std::string trace;  // line log file; empty: none
 };
 
 // The same choices the connect dialog offers, refused with exit 2 otherwise.
@@ -49,7 +52,20 @@ int Transact(Images& images, const TransferOptions& o, int direction) {
     TermiosBackend backend;
     RealClock clock;
     TerminalHost host;
-    const TransactionContext context{backend, clock, host, images.compact, images.extended};
+    if (o.trace.empty()) {
+        const TransactionContext context{backend, clock, host, images.compact, images.extended};
+        return DeviceTransaction(context, o.port, o.baud, direction);
+    }
+    LineLogFile file;
+    if (const std::string error = file.Open(o.trace); !error.empty()) {
+        std::cerr << "tessera-cli: cannot write the line log " << o.trace << ": " << error << '\n';
+        return -1;
+    }
+    LineLog log(file, clock);
+    LoggingBackend loggedBackend(backend, log);
+    LoggingClock loggedClock(clock, log);
+    const TransactionContext context{loggedBackend, loggedClock, host, images.compact,
+                                     images.extended};
     return DeviceTransaction(context, o.port, o.baud, direction);
 }
 
@@ -100,6 +116,8 @@ void AddTransferOptions(CLI::App* command, TransferOptions& o) {
         ->capture_default_str();
     command->add_option("--baud", o.baud, "line speed after connecting: 57600, 28800, 14400, 9600")
         ->capture_default_str();
+    command->add_option("--trace", o.trace,
+                        "write a line log to this file: every byte, pause, open and close");
 }
 
 }  // namespace
