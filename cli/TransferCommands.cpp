@@ -1,6 +1,7 @@
 // download and upload: the editor's transfer commands over a real serial line.
 
 #include <array>
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "platform/LineLogFile.h"
 #include "platform/RealClock.h"
 #include "platform/TermiosBackend.h"
+#include "transfer/UploadWithBackup.h"
 
 namespace tessera::cli {
 namespace {
@@ -24,8 +26,12 @@ struct TransferOptions {
     std::string port = "COM1";  // as the connect dialog opens
     int baud = 28800;
     std::string file;
-    std::string trace;  // line log file; empty: none
+    std::string trace;   // line log file; empty: none
+    std::string backup;  // upload only: where the processor's configuration is saved first
 };
+
+// The upload did not start because the backup before it failed.
+constexpr int kExitBackupFailed = 3;
 
 // The same choices the connect dialog offers, refused with exit 2 otherwise.
 bool ValidChoice(const TransferOptions& o) {
@@ -48,13 +54,15 @@ struct Images {
     ExtendedImage extended{};
 };
 
-int Transact(Images& images, const TransferOptions& o, int direction) {
+// Runs `work` on a transaction context over the real line, inside a line log when one was asked
+// for; -1 when the log cannot be written, otherwise what `work` returns.
+int OnTheLine(Images& images, const TransferOptions& o,
+              const std::function<int(const TransactionContext&)>& work) {
     TermiosBackend backend;
     RealClock clock;
     TerminalHost host;
     if (o.trace.empty()) {
-        const TransactionContext context{backend, clock, host, images.compact, images.extended};
-        return DeviceTransaction(context, o.port, o.baud, direction);
+        return work({backend, clock, host, images.compact, images.extended});
     }
     LineLogFile file;
     if (const std::string error = file.Open(o.trace); !error.empty()) {
@@ -64,9 +72,13 @@ int Transact(Images& images, const TransferOptions& o, int direction) {
     LineLog log(file, clock);
     LoggingBackend loggedBackend(backend, log);
     LoggingClock loggedClock(clock, log);
-    const TransactionContext context{loggedBackend, loggedClock, host, images.compact,
-                                     images.extended};
-    return DeviceTransaction(context, o.port, o.baud, direction);
+    return work({loggedBackend, loggedClock, host, images.compact, images.extended});
+}
+
+int Transact(Images& images, const TransferOptions& o, int direction) {
+    return OnTheLine(images, o, [&](const TransactionContext& context) {
+        return DeviceTransaction(context, o.port, o.baud, direction);
+    });
 }
 
 void Download(const TransferOptions& o, Outcome& outcome) {
@@ -106,8 +118,27 @@ void Upload(const TransferOptions& o, Outcome& outcome) {
         return;
     }
     Images images{loaded->judged.compact, loaded->judged.extended};
-    if (Transact(images, o, kDirectionUpload) != 0) {
-        outcome.exitCode = kExitFailure;
+    if (o.backup.empty()) {
+        if (Transact(images, o, kDirectionUpload) != 0) {
+            outcome.exitCode = kExitFailure;
+        }
+        return;
+    }
+    const int result = OnTheLine(images, o, [&](const TransactionContext& context) {
+        return static_cast<int>(UploadWithBackup(
+            context, o.port, o.baud, [&](auto image) { return SaveFile(o.backup, image); }));
+    });
+    switch (result) {
+        case static_cast<int>(BackupUploadResult::Uploaded):
+            break;
+        case static_cast<int>(BackupUploadResult::UploadFailed):
+            outcome.exitCode = kExitFailure;
+            break;
+        default:
+            std::cerr << "tessera-cli: no backup of the processor's configuration was saved, so "
+                         "nothing was uploaded\n";
+            outcome.exitCode = kExitBackupFailed;
+            break;
     }
 }
 
@@ -135,6 +166,9 @@ void AddTransferCommands(CLI::App& app, Outcome& outcome) {
     auto* up = app.add_subcommand(
         "upload", "Upload the configuration in IN to a video processor, which then shuts down");
     AddTransferOptions(up, upload);
+    up->add_option("--backup", upload.backup,
+                   "first download the processor's configuration and save it to this file; "
+                   "nothing is uploaded unless that succeeds (exit 3 if not)");
     up->add_option("IN", upload.file, "configuration file to send (.cvx)")->required();
     up->callback([&outcome] { Upload(upload, outcome); });
 }
