@@ -17,6 +17,7 @@ struct Outcome {
 };
 
 void AddFileCommands(CLI::App& app, Outcome& outcome);
+void AddDiffCommand(CLI::App& app, Outcome& outcome);
 void AddImportCommand(CLI::App& app, Outcome& outcome);
 void AddPortCommands(CLI::App& app, Outcome& outcome);
 void AddTransferCommands(CLI::App& app, Outcome& outcome);

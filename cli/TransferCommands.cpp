@@ -1,6 +1,7 @@
 // download and upload: the editor's transfer commands over a real serial line.
 
 #include <array>
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -10,11 +11,14 @@
 #include "cli/TerminalHost.h"
 #include "common/Messages.h"
 #include "device/DeviceTransaction.h"
+#include "device/LineLog.h"
 #include "device/PortNames.h"
 #include "device/Protocol.h"
 #include "image/Checksum.h"
+#include "platform/LineLogFile.h"
 #include "platform/RealClock.h"
 #include "platform/TermiosBackend.h"
+#include "transfer/UploadWithBackup.h"
 
 namespace tessera::cli {
 namespace {
@@ -23,7 +27,12 @@ struct TransferOptions {
     std::string port = "COM1";  // as the connect dialog opens
     int baud = 28800;
     std::string file;
+    std::string trace;   // line log file; empty: none
+    std::string backup;  // upload only: where the processor's configuration is saved first
 };
+
+// The upload did not start because the backup before it failed.
+constexpr int kExitBackupFailed = 3;
 
 // The same choices the connect dialog offers, refused with exit 2 otherwise.
 bool ValidChoice(const TransferOptions& o) {
@@ -46,24 +55,43 @@ struct Images {
     ExtendedImage extended{};
 };
 
-// The transaction's result as an exit code; a stop on request is said on stderr.
-int Transact(Images& images, const TransferOptions& o, int direction) {
+// Runs `work` on a transaction context over the real line, inside a line log when one was asked
+// for, with the first SIGINT or SIGTERM as a request to stop. kTransactionFailed when the log
+// cannot be written, otherwise what `work` returns.
+int OnTheLine(Images& images, const TransferOptions& o,
+              const std::function<int(const TransactionContext&)>& work) {
     TermiosBackend backend;
     RealClock clock;
     StopToken stop;
-    int result = kTransactionFailed;
-    {
-        TerminalHost host;
-        const StopOnSignal signals(stop);
-        const TransactionContext context{backend,        clock,           host,
-                                         images.compact, images.extended, stop};
-        result = DeviceTransaction(context, o.port, o.baud, direction);
+    TerminalHost host;
+    const StopOnSignal signals(stop);
+    if (o.trace.empty()) {
+        return work({backend, clock, host, images.compact, images.extended, stop});
     }
-    if (result == kTransactionStopped) {
+    LineLogFile file;
+    if (const std::string error = file.Open(o.trace); !error.empty()) {
+        std::cerr << "tessera-cli: cannot write the line log " << o.trace << ": " << error << '\n';
+        return kTransactionFailed;
+    }
+    LineLog log(file, clock);
+    LoggingBackend loggedBackend(backend, log);
+    LoggingClock loggedClock(clock, log);
+    return work({loggedBackend, loggedClock, host, images.compact, images.extended, stop});
+}
+
+// The transaction's result as an exit code; a stop on request is said on stderr.
+int ExitCodeOf(int transactionResult) {
+    if (transactionResult == kTransactionStopped) {
         std::cerr << msg::kTransferInterrupted << '\n';
         return kExitInterrupted;
     }
-    return result == kTransactionOk ? kExitOk : kExitFailure;
+    return transactionResult == kTransactionOk ? kExitOk : kExitFailure;
+}
+
+int Transact(Images& images, const TransferOptions& o, int direction) {
+    return ExitCodeOf(OnTheLine(images, o, [&](const TransactionContext& context) {
+        return DeviceTransaction(context, o.port, o.baud, direction);
+    }));
 }
 
 void Download(const TransferOptions& o, Outcome& outcome) {
@@ -108,7 +136,30 @@ void Upload(const TransferOptions& o, Outcome& outcome) {
         return;
     }
     Images images{loaded->judged.compact, loaded->judged.extended};
-    outcome.exitCode = Transact(images, o, kDirectionUpload);
+    if (o.backup.empty()) {
+        outcome.exitCode = Transact(images, o, kDirectionUpload);
+        return;
+    }
+    const int result = OnTheLine(images, o, [&](const TransactionContext& context) {
+        return static_cast<int>(UploadWithBackup(
+            context, o.port, o.baud, [&](auto image) { return SaveFile(o.backup, image); }));
+    });
+    switch (static_cast<BackupUploadResult>(result)) {
+        case BackupUploadResult::Uploaded:
+            break;
+        case BackupUploadResult::UploadFailed:
+            outcome.exitCode = kExitFailure;
+            break;
+        case BackupUploadResult::Stopped:
+            outcome.exitCode = ExitCodeOf(kTransactionStopped);
+            break;
+        case BackupUploadResult::BackupFailed:
+        case BackupUploadResult::BackupNotSaved:
+            std::cerr << "tessera-cli: no backup of the processor's configuration was saved, so "
+                         "nothing was uploaded\n";
+            outcome.exitCode = kExitBackupFailed;
+            break;
+    }
 }
 
 void AddTransferOptions(CLI::App* command, TransferOptions& o) {
@@ -116,6 +167,8 @@ void AddTransferOptions(CLI::App* command, TransferOptions& o) {
         ->capture_default_str();
     command->add_option("--baud", o.baud, "line speed after connecting: 57600, 28800, 14400, 9600")
         ->capture_default_str();
+    command->add_option("--trace", o.trace,
+                        "write a line log to this file: every byte, pause, open and close");
 }
 
 }  // namespace
@@ -133,6 +186,9 @@ void AddTransferCommands(CLI::App& app, Outcome& outcome) {
     auto* up = app.add_subcommand(
         "upload", "Upload the configuration in IN to a video processor, which then shuts down");
     AddTransferOptions(up, upload);
+    up->add_option("--backup", upload.backup,
+                   "first download the processor's configuration and save it to this file; "
+                   "nothing is uploaded unless that succeeds (exit 3 if not)");
     up->add_option("IN", upload.file, "configuration file to send (.cvx)")->required();
     up->callback([&outcome] { Upload(upload, outcome); });
 }

@@ -15,6 +15,7 @@ int Run(int argc, char** argv) {
     app.require_subcommand(1);
     Outcome outcome;
     AddFileCommands(app, outcome);
+    AddDiffCommand(app, outcome);
     AddImportCommand(app, outcome);
     AddPortCommands(app, outcome);
     AddTransferCommands(app, outcome);

@@ -4,7 +4,7 @@ _tessera_cli() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="info summary convert sample import ports download upload"
+    local commands="info summary convert diff sample import ports download upload"
     local command="" i
     for ((i = 1; i < cword; i++)); do
         if [[ " $commands " == *" ${words[i]} "* ]]; then
@@ -31,6 +31,14 @@ _tessera_cli() {
             mapfile -t COMPREPLY < <(compgen -W "57600 28800 14400 9600" -- "$cur")
             return
             ;;
+        --trace)
+            _filedir
+            return
+            ;;
+        --backup)
+            _filedir '@(cvx|CVX)'
+            return
+            ;;
         --seed | --copy)
             # A number, or K:D: nothing to offer.
             return
@@ -41,7 +49,8 @@ _tessera_cli() {
     case $command in
         sample) options+=" --extended --seed" ;;
         import) options+=" --copy" ;;
-        download | upload) options+=" --port --baud" ;;
+        download) options+=" --port --baud --trace" ;;
+        upload) options+=" --port --baud --trace --backup" ;;
     esac
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
@@ -51,7 +60,7 @@ _tessera_cli() {
     case $command in
         ports) ;;
         # Commands that only read a configuration: .cvx files and folders.
-        info | summary | upload) _filedir '@(cvx|CVX)' ;;
+        info | summary | diff | upload) _filedir '@(cvx|CVX)' ;;
         *) _filedir ;;
     esac
 } && complete -F _tessera_cli tessera-cli

@@ -2,21 +2,17 @@
 // A record of every byte each way on a simulated line, with the time since the simulator started.
 
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "device/Clock.h"
+#include "platform/LineLogFile.h"
 
 namespace tessera::sim {
 
 class Trace {
   public:
-    Trace() = default;
-    ~Trace();
-    Trace(const Trace&) = delete;
-    Trace& operator=(const Trace&) = delete;
-
     // Starts writing to `path`; returns the system's reason on failure, empty on success.
     std::string Open(const std::string& path, Clock::Duration start);
 
@@ -26,11 +22,10 @@ class Trace {
     void Note(Clock::Duration at, const std::string& text);
 
   private:
-    void Bytes(Clock::Duration at, const char* who, std::span<const std::uint8_t> bytes,
+    void Bytes(Clock::Duration at, std::string_view who, std::span<const std::uint8_t> bytes,
                bool garbled);
-    void Stamp(Clock::Duration at);
 
-    std::FILE* file_ = nullptr;
+    LineLogFile file_;
     Clock::Duration start_{0};
 };
 

@@ -1,0 +1,42 @@
+#include "transfer/UploadWithBackup.h"
+
+#include <memory>
+
+#include "image/ConfigFile.h"
+
+namespace tessera {
+
+BackupUploadResult UploadWithBackup(const TransactionContext& context, const std::string& portName,
+                                    int baudRate, const SaveBackup& save) {
+    struct Images {
+        CompactImage compact{};
+        ExtendedImage extended{};
+    };
+    const auto backup = std::make_unique<Images>();
+    const TransactionContext download{context.backend, context.clock,    context.host,
+                                      backup->compact, backup->extended, context.stop};
+    const int downloaded = DeviceTransaction(download, portName, baudRate, kDirectionDownload);
+    if (downloaded == kTransactionStopped) {
+        return BackupUploadResult::Stopped;
+    }
+    if (downloaded != kTransactionOk || !SelectedImageIntact(backup->compact, backup->extended)) {
+        return BackupUploadResult::BackupFailed;
+    }
+    if (!save(ImageToSave(backup->compact, backup->extended))) {
+        return BackupUploadResult::BackupNotSaved;
+    }
+    // A stop asked for while the backup was saved still counts: nothing goes out.
+    if (context.stop.Requested()) {
+        return BackupUploadResult::Stopped;
+    }
+    switch (DeviceTransaction(context, portName, baudRate, kDirectionUpload)) {
+        case kTransactionOk:
+            return BackupUploadResult::Uploaded;
+        case kTransactionStopped:
+            return BackupUploadResult::Stopped;
+        default:
+            return BackupUploadResult::UploadFailed;
+    }
+}
+
+}  // namespace tessera
