@@ -59,6 +59,7 @@ ConnectDialog::ConnectDialog(QWidget* parent) : QDialog(parent), ui_(new Ui::Con
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     ui_->portLabel->setText(msg::kComPortLabel);
     ui_->baudGroup->setTitle(msg::kBaudRateGroup);
+    ui_->backupCheck->setText(msg::kBackupCheckLabel);
     // Added in order and never sorted, so entry i is COM i + 1.
     for (int number = 1; number <= kListedComPorts; ++number) {
         ui_->portList->addItem(msg::kComPortEntryPrefix + QString::number(number));
@@ -84,6 +85,8 @@ void ConnectDialog::showEvent(QShowEvent* event) {
             radio->setChecked(true);
         }
         ui_->portList->setCurrentIndex(portIndex);
+        ui_->backupCheck->setVisible(offerBackup);
+        ui_->backupCheck->setChecked(false);
         KeepCheckedSpeedTabStop();
         ShowPortDevice();
         ui_->portList->setFocus(Qt::OtherFocusReason);
@@ -99,6 +102,7 @@ void ConnectDialog::resizeEvent(QResizeEvent* event) {
 void ConnectDialog::accept() {
     baudIndex = ui_->baudRates->checkedId();
     portIndex = ui_->portList->currentIndex();
+    backup = offerBackup && ui_->backupCheck->isChecked();
     QDialog::accept();
 }
 
@@ -126,14 +130,16 @@ void ConnectDialog::FitPortDevice() {
     ui_->portDevice->setToolTip(portDevice_.join('\n'));
 }
 
-std::optional<ConnectChoice> AskConnectChoice(QWidget* parent, const ConnectChoice& opening) {
+std::optional<ConnectChoice> AskConnectChoice(QWidget* parent, const ConnectChoice& opening,
+                                              bool offerBackup) {
     ConnectDialog dialog(parent);
     dialog.portIndex = opening.portIndex;
     dialog.baudIndex = opening.baudIndex;
+    dialog.offerBackup = offerBackup;
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return ConnectChoice{dialog.portIndex, dialog.baudIndex};
+    return ConnectChoice{dialog.portIndex, dialog.baudIndex, dialog.backup};
 }
 
 }  // namespace tessera::gui

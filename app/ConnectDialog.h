@@ -20,8 +20,10 @@ class ConnectDialog : public QDialog {
     explicit ConnectDialog(QWidget* parent = nullptr);
     ~ConnectDialog() override;
 
-    int baudIndex = -1;  // checked radio button: 0 57600, 1 28800, 2 14400, 3 9600
-    int portIndex = -1;  // selected entry: 0 "COM 1" .. 15 "COM 16"
+    int baudIndex = -1;        // checked radio button: 0 57600, 1 28800, 2 14400, 3 9600
+    int portIndex = -1;        // selected entry: 0 "COM 1" .. 15 "COM 16"
+    bool offerBackup = false;  // an upload: the backup check box is shown, unticked
+    bool backup = false;
 
   public slots:
     // Takes the choices out of the controls, then closes with OK.
@@ -43,6 +45,9 @@ class ConnectDialog : public QDialog {
 };
 
 // Opens the dialog at `opening`; the user's choice after OK, nothing after Cancel.
-std::optional<ConnectChoice> AskConnectChoice(QWidget* parent, const ConnectChoice& opening);
+// With `offerBackup` (an upload) the dialog also offers to save the processor's configuration
+// first.
+std::optional<ConnectChoice> AskConnectChoice(QWidget* parent, const ConnectChoice& opening,
+                                              bool offerBackup = false);
 
 }  // namespace tessera::gui

@@ -19,6 +19,7 @@
 #include "app/AboutDialog.h"
 #include "app/ConnectDialog.h"
 #include "app/FileDialogs.h"
+#include "app/LineLogFolder.h"
 #include "app/MessageBoxes.h"
 #include "app/Resources.h"
 #include "app/TransferRunner.h"
@@ -177,6 +178,13 @@ void EditorWindowDialog::InstallAboutEntry(const std::string& menuText) {
     connect(about, &QAction::triggered, this,
             [this] { logic_.OnSystemCommand(ctl::kAboutCommand); });
     addAction(about);
+    // Remembered between runs: a technician who needs logs needs them for every transfer.
+    auto* lineLog = new QAction(msg::kKeepLineLogAction, this);
+    lineLog->setObjectName("lineLogAction");
+    lineLog->setCheckable(true);
+    lineLog->setChecked(KeepLineLogSetting());
+    connect(lineLog, &QAction::toggled, this, [](bool keep) { SetKeepLineLogSetting(keep); });
+    addAction(lineLog);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
@@ -217,8 +225,16 @@ void EditorWindowDialog::ShowMessage(const std::string& text, MessageIcon icon) 
     ShowMessageBox(this, text, icon);
 }
 
-std::optional<ConnectChoice> EditorWindowDialog::AskConnection(const ConnectChoice& opening) {
-    return AskConnectChoice(this, opening);
+std::optional<ConnectChoice> EditorWindowDialog::AskConnection(const ConnectChoice& opening,
+                                                               bool offerBackup) {
+    return AskConnectChoice(this, opening, offerBackup);
+}
+
+std::optional<LineLogTarget> EditorWindowDialog::OpenLineLog(const std::string& what) {
+    if (!KeepLineLogSetting()) {
+        return std::nullopt;
+    }
+    return OpenLineLogFile(what);
 }
 
 int EditorWindowDialog::RunTransaction(const std::string& title, StopToken& stop,

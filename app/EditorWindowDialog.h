@@ -53,7 +53,9 @@ class EditorWindowDialog : public QDialog, public EditorView {
     std::optional<std::string> AskSaveFileName() override;
     SaveChangesAnswer AskSaveChanges(const std::string& question) override;
     void ShowMessage(const std::string& text, MessageIcon icon) override;
-    std::optional<ConnectChoice> AskConnection(const ConnectChoice& opening) override;
+    std::optional<ConnectChoice> AskConnection(const ConnectChoice& opening,
+                                               bool offerBackup) override;
+    std::optional<LineLogTarget> OpenLineLog(const std::string& what) override;
     int RunTransaction(const std::string& title, StopToken& stop,
                        const std::function<int(UserHost&)>& transaction) override;
 

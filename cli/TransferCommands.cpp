@@ -155,8 +155,7 @@ void Upload(const TransferOptions& o, Outcome& outcome) {
             break;
         case BackupUploadResult::BackupFailed:
         case BackupUploadResult::BackupNotSaved:
-            std::cerr << "tessera-cli: no backup of the processor's configuration was saved, so "
-                         "nothing was uploaded\n";
+            std::cerr << msg::kBackupNothingUploaded << '\n';
             outcome.exitCode = kExitBackupFailed;
             break;
     }

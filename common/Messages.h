@@ -122,6 +122,16 @@ inline constexpr const char* kUploadCorrupt = "Configuration File is corrupt! Up
 inline constexpr const char* kStatusCommError = "Status: Comm error.";
 // A transfer the user stopped: the transaction's status, then the window's or the terminal's word.
 inline constexpr const char* kStatusTransferStopped = "Status: Transfer stopped.";
+// A line log and a backup before an upload: details beside the transaction's own messages.
+inline constexpr const char* kBackupCheckLabel =
+    "&Before uploading, save the processor's configuration to a file";
+inline constexpr const char* kKeepLineLogAction = "Keep a line log";
+inline constexpr const char* kLineLogWrittenFormat = "The line log of this transfer is in %s";
+inline constexpr const char* kLineLogNotWrittenFormat = "No line log could be written: %s";
+inline constexpr const char* kBackupNothingUploaded =
+    "No copy of the processor's configuration could be saved, so nothing was uploaded.";
+inline constexpr const char* kBackupSaveFailed =
+    "The copy of the processor's configuration could not be saved:";
 inline constexpr const char* kTransferCancelled =
     "The transfer was cancelled and the link to the processor has ended.";
 inline constexpr const char* kTransferInterrupted =

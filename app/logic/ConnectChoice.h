@@ -10,8 +10,9 @@
 namespace tessera {
 
 struct ConnectChoice {
-    int portIndex = -1;  // entry of the COM port list: 0 "COM 1" .. 15 "COM 16"
-    int baudIndex = -1;  // radio button: 0 57600, 1 28800, 2 14400, 3 9600
+    int portIndex = -1;   // entry of the COM port list: 0 "COM 1" .. 15 "COM 16"
+    int baudIndex = -1;   // radio button: 0 57600, 1 28800, 2 14400, 3 9600
+    bool backup = false;  // upload only: save what the processor holds before replacing it
     bool operator==(const ConnectChoice&) const = default;
 };
 

@@ -3,15 +3,24 @@
 // implement it with a recording fake.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/logic/ConnectChoice.h"
 #include "app/logic/ControlIds.h"
 #include "common/UserHost.h"
+#include "device/LineLog.h"
 #include "device/StopToken.h"
 
 namespace tessera {
+
+// A transfer's line log: where its text goes and the file's name, or why there is none.
+struct LineLogTarget {
+    std::unique_ptr<LineLogSink> sink;  // nothing when it could not be made
+    std::string path;
+    std::string error;
+};
 
 // What the user chose when asked about changes that are not saved.
 enum class SaveChangesAnswer { Save, Discard, Cancel };
@@ -46,8 +55,12 @@ class EditorView : public UserHost {
     // Modal: save the changes first, discard them, or cancel what was about to lose them.
     virtual SaveChangesAnswer AskSaveChanges(const std::string& question) = 0;
 
-    // The connect dialog, opened at `opening`; nothing when the user cancels.
-    virtual std::optional<ConnectChoice> AskConnection(const ConnectChoice& opening) = 0;
+    // The connect dialog, opened at `opening`; nothing when the user cancels. With
+    // `offerBackup` it also offers to save the processor's configuration before an upload.
+    virtual std::optional<ConnectChoice> AskConnection(const ConnectChoice& opening,
+                                                       bool offerBackup) = 0;
+    // Where this transfer's line log goes when the user keeps one; nothing when not.
+    virtual std::optional<LineLogTarget> OpenLineLog(const std::string& what) = 0;
     // Runs a device transaction to its end and returns its result; no other command can start
     // meanwhile. The transaction reaches the user only through the host it is given; the user's
     // Cancel sets `stop`, which the transaction honours at its next command or block boundary.

@@ -1,6 +1,9 @@
 #include "app/logic/TransferCommands.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -8,35 +11,72 @@
 #include "app/logic/EditorWindow.h"
 #include "common/Messages.h"
 #include "device/DeviceTransaction.h"
+#include "device/LineLog.h"
 #include "image/ConfigFile.h"
+#include "platform/FileIo.h"
+#include "transfer/UploadWithBackup.h"
 
 namespace tessera {
 namespace {
 
-// The connect dialog, then one transaction with the wait cursor shown for it alone. Nothing when
-// the user cancels: no line is made and no port is opened.
-std::optional<int> AskAndTransact(EditorWindow& window, const TransferLineFactory& makeLine,
-                                  int direction, const char* title, std::string* model = nullptr) {
+std::string Fill(const char* format, const std::string& value) {
+    std::string text = format;
+    text.replace(text.find("%s"), 2, value);
+    return text;
+}
+
+// Every message box of a logged transfer says where its log is, beside the editor's own text.
+class LogNotingHost final : public UserHost {
+  public:
+    LogNotingHost(UserHost& inner, std::string note) : inner_(inner), note_(std::move(note)) {}
+    void SetStatus(const std::string& text) override { inner_.SetStatus(text); }
+    void ShowMessage(const std::string& text, MessageIcon icon) override {
+        inner_.ShowMessage(text + "\n\n" + note_, icon);
+    }
+    void ShowProgress(int done, int total) override { inner_.ShowProgress(done, total); }
+    void ShowStep(TransferStep step) override { inner_.ShowStep(step); }
+
+  private:
+    UserHost& inner_;
+    std::string note_;
+};
+
+// The line as the transaction sees it: the real one, or the real one inside a line log.
+struct LoggedLine {
+    LoggedLine(TransferLine& line, LineLogSink& sink)
+        : log(sink, line.LineClock()), backend(line.Backend(), log), clock(line.LineClock(), log) {}
+    LineLog log;
+    LoggingBackend backend;
+    LoggingClock clock;
+};
+
+using Work = std::function<int(const TransactionContext&)>;
+
+// The connect dialog's answer turned into one transaction with the wait cursor shown for it
+// alone, in a line log when the user keeps one.
+int Transact(EditorWindow& window, TransferLine& line, const char* title, const char* what,
+             std::string* model, const Work& work) {
     EditorView& view = window.view();
-    const std::optional<ConnectChoice> choice = view.AskConnection(kConnectDialogOpening);
-    if (!choice || !IsOfferedChoice(*choice)) {
-        return std::nullopt;
+    std::optional<LineLogTarget> log = view.OpenLineLog(what);
+    std::unique_ptr<LoggedLine> logged;
+    std::string note;
+    if (log && log->sink) {
+        logged = std::make_unique<LoggedLine>(line, *log->sink);
+        note = Fill(msg::kLineLogWrittenFormat, log->path);
+    } else if (log) {
+        note = Fill(msg::kLineLogNotWrittenFormat, log->error);
     }
-    const std::string portName = PortNameOf(*choice);
-    const int baudRate = BaudRateOf(*choice);
-    const std::unique_ptr<TransferLine> line = makeLine();
-    if (!line) {
-        view.ShowMessage(msg::kInternalError, MessageIcon::Stop);
-        return -1;
-    }
+    SerialBackend& backend = logged ? static_cast<SerialBackend&>(logged->backend) : line.Backend();
+    Clock& clock = logged ? static_cast<Clock&>(logged->clock) : line.LineClock();
     StopToken stop;
     int result = kTransactionFailed;
     {
         WaitCursor cursor(view);
         result = view.RunTransaction(title, stop, [&](UserHost& host) {
-            const TransactionContext context{line->Backend(),     line->LineClock(),    host,
-                                             window.compactImage, window.extendedImage, stop, model};
-            return DeviceTransaction(context, portName, baudRate, direction);
+            LogNotingHost noting(host, note);
+            UserHost& shown = note.empty() ? host : noting;
+            return work(
+                {backend, clock, shown, window.compactImage, window.extendedImage, stop, model});
         });
     }
     if (result == kTransactionStopped) {
@@ -45,16 +85,83 @@ std::optional<int> AskAndTransact(EditorWindow& window, const TransferLineFactor
     return result;
 }
 
+struct Asked {
+    ConnectChoice choice;
+    std::unique_ptr<TransferLine> line;
+    std::string backupPath;  // upload with a backup: where it goes
+};
+
+// The connect dialog (and, for a backup, the save dialog), then the line. Nothing when the user
+// cancels: no line is made and no port is opened.
+std::optional<Asked> AskForTransfer(EditorWindow& window, const TransferLineFactory& makeLine,
+                                    bool offerBackup) {
+    EditorView& view = window.view();
+    const std::optional<ConnectChoice> choice =
+        view.AskConnection(kConnectDialogOpening, offerBackup);
+    if (!choice || !IsOfferedChoice(*choice)) {
+        return std::nullopt;
+    }
+    Asked asked{*choice, nullptr, {}};
+    if (offerBackup && choice->backup) {
+        const std::optional<std::string> path = view.AskSaveFileName();
+        if (!path) {
+            return std::nullopt;
+        }
+        asked.backupPath = *path;
+    }
+    asked.line = makeLine();
+    return asked;
+}
+
+// The line could not be made: the transfer fails before it starts.
+int LineMissing(EditorView& view) {
+    view.ShowMessage(msg::kInternalError, MessageIcon::Stop);
+    return kTransactionFailed;
+}
+
+// An upload after a backup, with the result as a transaction's and the reason when none went out.
+int UploadAfterBackup(const TransactionContext& context, const Asked& asked) {
+    const auto save = [&](std::span<const std::uint8_t> image) {
+        const FileWrite saved = WriteFileAtomically(asked.backupPath, image);
+        if (!saved.ok) {
+            context.host.ShowMessage(std::string(msg::kBackupSaveFailed) + "\n" + asked.backupPath +
+                                         "\n\n" + saved.error + ".",
+                                     MessageIcon::Stop);
+        }
+        return saved.ok;
+    };
+    switch (UploadWithBackup(context, PortNameOf(asked.choice), BaudRateOf(asked.choice), save)) {
+        case BackupUploadResult::Uploaded:
+            return kTransactionOk;
+        case BackupUploadResult::Stopped:
+            return kTransactionStopped;
+        case BackupUploadResult::UploadFailed:
+            return kTransactionFailed;
+        case BackupUploadResult::BackupFailed:
+        case BackupUploadResult::BackupNotSaved:
+            break;
+    }
+    context.host.ShowMessage(msg::kBackupNothingUploaded, MessageIcon::Stop);
+    return kTransactionFailed;
+}
+
 }  // namespace
 
 void DownloadConfiguration(EditorWindow& window, const TransferLineFactory& makeLine) {
-    std::string model;
-    const std::optional<int> result =
-        AskAndTransact(window, makeLine, kDirectionDownload, msg::kDownloadLabel, &model);
-    if (!result) {
+    std::optional<Asked> asked = AskForTransfer(window, makeLine, false);
+    if (!asked) {
         return;
     }
-    if (*result != kTransactionOk) {
+    std::string model;
+    const int result =
+        !asked->line
+            ? LineMissing(window.view())
+            : Transact(window, *asked->line, msg::kDownloadLabel, "download", &model,
+                       [&](const TransactionContext& context) {
+                           return DeviceTransaction(context, PortNameOf(asked->choice),
+                                                    BaudRateOf(asked->choice), kDirectionDownload);
+                       });
+    if (result != kTransactionOk) {
         // A failed or cancelled download wrote nothing: the images keep what they held before.
         window.ClearLoadedState();
         window.ConfigurationForgotten();
@@ -71,8 +178,23 @@ void DownloadConfiguration(EditorWindow& window, const TransferLineFactory& make
 }
 
 void UploadConfiguration(EditorWindow& window, const TransferLineFactory& makeLine) {
+    std::optional<Asked> asked = AskForTransfer(window, makeLine, true);
+    if (!asked) {
+        return;
+    }
+    if (!asked->line) {
+        LineMissing(window.view());
+        return;
+    }
     // The transaction reports every outcome itself; the window's state stays as it was.
-    AskAndTransact(window, makeLine, kDirectionUpload, msg::kUploadLabel);
+    Transact(window, *asked->line, msg::kUploadLabel, "upload", nullptr,
+             [&](const TransactionContext& context) {
+                 if (!asked->backupPath.empty()) {
+                     return UploadAfterBackup(context, *asked);
+                 }
+                 return DeviceTransaction(context, PortNameOf(asked->choice),
+                                          BaudRateOf(asked->choice), kDirectionUpload);
+             });
 }
 
 void AddTransferCommands(EditorCommands& commands, TransferLineFactory makeLine) {

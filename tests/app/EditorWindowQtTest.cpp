@@ -545,7 +545,7 @@ class EditorWindowQtTest : public QObject {
                          for (QAction* action : menu->actions()) {
                              menuTexts << action->text();
                          }
-                         menu->setActiveAction(menu->actions().constLast());
+                         menu->setActiveAction(menu->actions().constFirst());
                          QTest::keyClick(menu, Qt::Key_Return);
                      })
                 .Then<gui::AboutDialog>([&](gui::AboutDialog* about) {
@@ -559,7 +559,7 @@ class EditorWindowQtTest : public QObject {
             QTRY_VERIFY_WITH_TIMEOUT(answers.AllAnswered(), 30000);
             QVERIFY(answers.Failures().isEmpty());
             QTRY_VERIFY_WITH_TIMEOUT(shown, 30000);
-            QCOMPARE(menuTexts, QStringList{"&About tessera..."});
+            QCOMPARE(menuTexts, (QStringList{"&About tessera...", "Keep a line log"}));
         }
         QCOMPARE(Text(ctl::kStatusLine), "Status: configuration is empty.");
         QVERIFY(window_->isVisible());
@@ -930,6 +930,28 @@ class EditorWindowQtTest : public QObject {
         });
         ClickAnswering(ctl::kDownload, answers);
         QVERIFY(checkedAll);
+    }
+
+    void theConnectDialogOffersTheBackupOnlyForAnUpload() {
+        for (const bool offered : {false, true}) {
+            ModalAnswers answers;
+            answers.Then<gui::ConnectDialog>([offered](gui::ConnectDialog* dialog) {
+                auto* backup = dialog->findChild<QCheckBox*>("backupCheck");
+                QVERIFY(backup);
+                QCOMPARE(backup->isVisible(), offered);
+                QVERIFY(!backup->isChecked());
+                if (offered) {
+                    backup->click();
+                }
+                dialog->findChild<QPushButton*>("okButton")->click();
+            });
+            const std::optional<ConnectChoice> choice =
+                gui::AskConnectChoice(window_.get(), kConnectDialogOpening, offered);
+            QVERIFY(answers.AllAnswered());
+            QVERIFY(answers.Failures().isEmpty());
+            QVERIFY(choice.has_value());
+            QCOMPARE(choice->backup, offered);
+        }
     }
 
     void theProgressDisplayShowsTheStepsThenTheBlocks() {

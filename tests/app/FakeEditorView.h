@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -89,14 +90,25 @@ class FakeEditorView : public EditorView {
         messages.push_back({text, icon});
         events.push_back("message " + text);
     }
-    std::optional<ConnectChoice> AskConnection(const ConnectChoice& opening) override {
+    std::optional<ConnectChoice> AskConnection(const ConnectChoice& opening,
+                                               bool offerBackup) override {
         connectOpenings.push_back(opening);
+        backupOffered.push_back(offerBackup);
         if (connectAnswers.empty()) {
             return std::nullopt;
         }
         const auto answer = connectAnswers.front();
         connectAnswers.pop_front();
         return answer;
+    }
+    std::optional<LineLogTarget> OpenLineLog(const std::string& what) override {
+        if (!keepLineLog) {
+            return std::nullopt;
+        }
+        lineLogsOpened.push_back(what);
+        lineLogText.clear();
+        return LineLogTarget{
+            std::make_unique<MemoryLineLog>(lineLogText), "/logs/line-" + what + ".log", {}};
     }
     void ShowStep(TransferStep step) override {
         steps.push_back(step);
@@ -132,6 +144,16 @@ class FakeEditorView : public EditorView {
     // Each connect dialog takes the next answer; nothing queued means the user cancelled.
     std::deque<std::optional<ConnectChoice>> connectAnswers;
     std::vector<ConnectChoice> connectOpenings;  // what each connect dialog opened at
+    std::vector<bool> backupOffered;             // whether each offered the backup
+    // The user's "Keep a line log"; the last log's text stays readable here.
+    struct MemoryLineLog final : LineLogSink {
+        explicit MemoryLineLog(std::string& into) : text(into) {}
+        void Append(std::string_view more) override { text += more; }
+        std::string& text;
+    };
+    bool keepLineLog = false;
+    std::vector<std::string> lineLogsOpened;
+    std::string lineLogText;  // of the last transfer
     struct TransactionRun {
         std::string title;
         int waitDepth = 0;  // wait cursors shown while it ran

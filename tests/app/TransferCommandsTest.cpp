@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -411,6 +415,105 @@ TEST(TransferCommands, CancelDuringATransferEndsTheLinkAndLeavesTheWindowAsAFail
         }
         EXPECT_EQ(bench.Take(), expected);
     }
+}
+
+}  // namespace
+}  // namespace tessera::test
+
+namespace tessera::test {
+namespace {
+
+// A folder of the test's own for the files a transfer saves.
+struct TempFolder {
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tessera-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() { std::filesystem::remove_all(path); }
+    std::string path;
+};
+
+std::vector<std::uint8_t> Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(TransferBackup, OnlyAnUploadOffersIt) {
+    Bench bench;
+    bench.LoadAndImport(Layout::Extended);
+    bench.view.connectAnswers = {std::nullopt, std::nullopt};
+    bench.window.OnCommand(ctl::kDownload);
+    bench.window.OnCommand(ctl::kUpload);
+    EXPECT_EQ(bench.view.backupOffered, (std::vector<bool>{false, true}));
+}
+
+TEST(TransferBackup, TheProcessorsConfigurationIsSavedBeforeTheUploadReplacesIt) {
+    TempFolder folder;
+    Bench bench(Processor(3));
+    bench.LoadAndImport(Layout::Extended);
+    const std::vector<std::uint8_t> held = bench.line.processor.Image();
+    const std::string backup = folder.path + "/before.cvx";
+    bench.view.connectAnswers.push_back(ConnectChoice{0, 0, true});
+    bench.view.saveAnswers.push_back(backup);
+    bench.window.OnCommand(ctl::kUpload);
+
+    std::vector<std::uint8_t> expected = held;
+    expected[0] |= kExtendedMarker;  // as Save writes a Damson's configuration
+    EXPECT_EQ(Contents(backup), expected);
+    EXPECT_TRUE(bench.line.processor.LastUpload().has_value());
+    EXPECT_EQ(bench.view.transactions.size(), 1u);
+    EXPECT_EQ(bench.view[ctl::kStatusLine].text, msg::kStatusUploadDone);
+}
+
+TEST(TransferBackup, NothingIsUploadedWhenTheBackupCannotBeSaved) {
+    TempFolder folder;
+    Bench bench(Processor(2));
+    bench.LoadAndImport();
+    const std::string backup = folder.path + "/missing/before.cvx";
+    bench.view.connectAnswers.push_back(ConnectChoice{0, 0, true});
+    bench.view.saveAnswers.push_back(backup);
+    bench.window.OnCommand(ctl::kUpload);
+
+    EXPECT_FALSE(bench.line.processor.LastUpload().has_value());
+    ASSERT_FALSE(bench.view.messages.empty());
+    EXPECT_EQ(bench.view.messages.back().text, msg::kBackupNothingUploaded);
+    const auto saveFailed = std::find_if(
+        bench.view.messages.begin(), bench.view.messages.end(), [&](const auto& message) {
+            return message.text.rfind(std::string(msg::kBackupSaveFailed) + "\n" + backup, 0) == 0;
+        });
+    EXPECT_NE(saveFailed, bench.view.messages.end());
+}
+
+TEST(TransferBackup, CancellingItsFileDialogEndsTheUploadBeforeAnyPortOpens) {
+    Bench bench(Processor(3));
+    bench.LoadAndImport(Layout::Extended);
+    bench.view.connectAnswers.push_back(ConnectChoice{0, 0, true});
+    bench.view.saveAnswers.push_back(std::nullopt);
+    bench.window.OnCommand(ctl::kUpload);
+    EXPECT_EQ(bench.linesMade, 0);
+    EXPECT_TRUE(bench.view.transactions.empty());
+}
+
+TEST(TransferLineLog, AKeptLogRecordsTheLineAndEveryMessageSaysWhereItIs) {
+    Bench bench(Processor(3));
+    bench.view.keepLineLog = true;
+    bench.view.connectAnswers.push_back(ConnectChoice{0, 0});
+    bench.window.OnCommand(ctl::kDownload);
+
+    EXPECT_EQ(bench.view.lineLogsOpened, std::vector<std::string>{"download"});
+    const std::string& log = bench.view.lineLogText;
+    EXPECT_NE(log.find("# open COM1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("editor  4D  \"M\"\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("# close COM1\n"), std::string::npos) << log;
+    ASSERT_FALSE(bench.view.messages.empty());
+    for (const auto& message : bench.view.messages) {
+        EXPECT_NE(message.text.find("\n\nThe line log of this transfer is in "
+                                    "/logs/line-download.log"),
+                  std::string::npos)
+            << message.text;
+    }
+    // The log changed nothing: the download went through as without it.
+    EXPECT_EQ(bench.view[ctl::kStatusLine].text, msg::kStatusLoaded);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST(UploadBackup, AFailedBackupUploadsNothingAndExitsThree) {
     const CliResult up = RunCli(home, {"upload", "--baud", "57600", "--backup",
                                        home.File("backup.cvx"), home.File("sent.cvx")});
     EXPECT_EQ(up.exitCode, 3) << up.err;
-    EXPECT_NE(up.err.find("nothing was uploaded"), std::string::npos) << up.err;
+    EXPECT_NE(up.err.find("so nothing was uploaded."), std::string::npos) << up.err;
     EXPECT_EQ(sim.Stop(), 0) << sim.Errors();
     EXPECT_FALSE(FileExists(home.File("backup.cvx")));
     EXPECT_FALSE(FileExists(home.File("stored.bin")));
