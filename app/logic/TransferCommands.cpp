@@ -34,8 +34,13 @@ std::optional<int> AskAndTransact(EditorWindow& window, const TransferLineFactor
     {
         WaitCursor cursor(view);
         result = view.RunTransaction(title, stop, [&](UserHost& host) {
-            const TransactionContext context{line->Backend(),     line->LineClock(),    host,
-                                             window.compactImage, window.extendedImage, stop, model};
+            const TransactionContext context{line->Backend(),
+                                             line->LineClock(),
+                                             host,
+                                             window.compactImage,
+                                             window.extendedImage,
+                                             stop,
+                                             model};
             return DeviceTransaction(context, portName, baudRate, direction);
         });
     }
@@ -73,15 +78,6 @@ void DownloadConfiguration(EditorWindow& window, const TransferLineFactory& make
 void UploadConfiguration(EditorWindow& window, const TransferLineFactory& makeLine) {
     // The transaction reports every outcome itself; the window's state stays as it was.
     AskAndTransact(window, makeLine, kDirectionUpload, msg::kUploadLabel);
-}
-
-void AddTransferCommands(EditorCommands& commands, TransferLineFactory makeLine) {
-    commands.downloadConfiguration = [makeLine](EditorWindow& window) {
-        DownloadConfiguration(window, makeLine);
-    };
-    commands.uploadConfiguration = [makeLine = std::move(makeLine)](EditorWindow& window) {
-        UploadConfiguration(window, makeLine);
-    };
 }
 
 }  // namespace tessera

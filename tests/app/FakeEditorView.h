@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/logic/EditorView.h"
+#include "app/logic/TransferLine.h"
 
 namespace tessera::test {
 
@@ -183,6 +185,11 @@ inline FakeEditorView::FakeEditorView() {
         controls[ctl::kCopyCheckBox[k]] = {};
         controls[ctl::kDestinationField[k]] = {};
     }
+}
+
+// The line factory of a window that is never asked to transfer: it makes no line.
+inline std::unique_ptr<TransferLine> NoLine() {
+    return nullptr;
 }
 
 }  // namespace tessera::test
