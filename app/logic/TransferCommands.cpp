@@ -7,8 +7,8 @@
 #include "app/logic/ConnectChoice.h"
 #include "app/logic/EditorWindow.h"
 #include "common/Messages.h"
-#include "device/DeviceTransaction.h"
 #include "image/ConfigFile.h"
+#include "transfer/DeviceTransaction.h"
 
 namespace tessera {
 namespace {
