@@ -8,7 +8,6 @@
 #include "platform/Timespec.h"
 
 namespace tessera {
-namespace {}  // namespace
 
 void RealClock::Sleep(Duration length) {
     if (length <= Duration::zero()) {
