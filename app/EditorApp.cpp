@@ -5,6 +5,7 @@
 
 #include "app/EditorWindowDialog.h"
 #include "app/Resources.h"
+#include "app/SerialPortLine.h"
 #include "app/StartArguments.h"
 #include "common/Messages.h"
 
@@ -24,7 +25,7 @@ int EditorApp::InitInstance() {
         std::fputs(start.error.toLocal8Bit().constData(), stderr);
         return *start.exitCode;
     }
-    EditorWindowDialog window(BuiltInEditorCommands());
+    EditorWindowDialog window(SerialPortLines());
     if (start.file) {
         window.OpenAtStart(*start.file);
     }

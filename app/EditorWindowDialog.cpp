@@ -38,8 +38,8 @@ QString ToQt(const std::string& text) {
 
 }  // namespace
 
-EditorWindowDialog::EditorWindowDialog(EditorCommands commands, QWidget* parent)
-    : QDialog(parent), ui_(new Ui::EditorWindowDialog), logic_(*this, std::move(commands)) {
+EditorWindowDialog::EditorWindowDialog(TransferLineFactory makeLine, QWidget* parent)
+    : QDialog(parent), ui_(new Ui::EditorWindowDialog), logic_(*this, std::move(makeLine)) {
     InitResources();
     ui_->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -26,7 +26,7 @@ namespace tessera::gui {
 class EditorWindowDialog : public QDialog, public EditorView {
     Q_OBJECT
   public:
-    explicit EditorWindowDialog(EditorCommands commands, QWidget* parent = nullptr);
+    explicit EditorWindowDialog(TransferLineFactory makeLine, QWidget* parent = nullptr);
     ~EditorWindowDialog() override;
 
     EditorWindow& logic() { return logic_; }

@@ -33,15 +33,15 @@
 #include <utility>
 #include <vector>
 
-#include "device/DeviceTransaction.h"
 #include "device/Protocol.h"
-#include "device/VirtualClock.h"
 #include "image/Conversion.h"
 #include "image/SampleImage.h"
 #include "platform/RealClock.h"
 #include "platform/TermiosBackend.h"
 #include "sim/Processor.h"
 #include "sim/SimBackend.h"
+#include "sim/VirtualClock.h"
+#include "transfer/DeviceTransaction.h"
 
 namespace tessera {
 namespace {

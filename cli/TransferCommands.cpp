@@ -10,7 +10,6 @@
 #include "cli/StopOnSignal.h"
 #include "cli/TerminalHost.h"
 #include "common/Messages.h"
-#include "device/DeviceTransaction.h"
 #include "device/LineLog.h"
 #include "device/PortNames.h"
 #include "device/Protocol.h"
@@ -18,6 +17,7 @@
 #include "platform/LineLogFile.h"
 #include "platform/RealClock.h"
 #include "platform/TermiosBackend.h"
+#include "transfer/DeviceTransaction.h"
 #include "transfer/UploadWithBackup.h"
 
 namespace tessera::cli {

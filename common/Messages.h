@@ -69,12 +69,9 @@ inline constexpr const char* kForeignLinkNotFollowed =
     "a link that another user made in a shared folder is not followed";
 inline constexpr const char* kSaveInterrupted = "The save was interrupted";
 
-// Commands that a build may lack, named by their buttons
+// The transfer buttons' labels, the titles of their progress displays
 inline constexpr const char* kDownloadLabel = "Download Configuration From Video Processor";
 inline constexpr const char* kUploadLabel = "Upload and Save Configuration to Video Processor";
-inline constexpr const char* kImportLabel = "Import Output Configuration From File";
-inline constexpr const char* kImportExecuteLabel = "Import Execute";
-inline constexpr const char* kNotInThisBuild = " is not available in this build of tessera.";
 
 // Output summaries
 inline constexpr const char* kLocalSummaryInitial = "Current Local Output Info: N/A";

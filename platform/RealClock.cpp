@@ -5,17 +5,9 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/Timespec.h"
+
 namespace tessera {
-namespace {
-
-timespec ToTimespec(Clock::Duration time) {
-    timespec ts{};
-    ts.tv_sec = static_cast<time_t>(time.count() / 1'000'000'000);
-    ts.tv_nsec = static_cast<long>(time.count() % 1'000'000'000);
-    return ts;
-}
-
-}  // namespace
 
 void RealClock::Sleep(Duration length) {
     if (length <= Duration::zero()) {

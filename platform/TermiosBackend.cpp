@@ -13,21 +13,13 @@
 #include "platform/LineTermios.h"
 #include "platform/PortDiscovery.h"
 #include "platform/RealClock.h"
+#include "platform/Timespec.h"
 
 namespace tessera {
 namespace {
 
 std::chrono::nanoseconds MonotonicNow() {
     return RealClock{}.Now();
-}
-
-timespec ToTimespec(std::chrono::nanoseconds length) {
-    timespec ts{};
-    if (length > std::chrono::nanoseconds::zero()) {
-        ts.tv_sec = static_cast<time_t>(length.count() / 1'000'000'000);
-        ts.tv_nsec = static_cast<long>(length.count() % 1'000'000'000);
-    }
-    return ts;
 }
 
 bool MeansGone(int error) {

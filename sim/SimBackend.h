@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "device/SerialBackend.h"
-#include "device/VirtualClock.h"
 #include "sim/Line.h"
 #include "sim/Processor.h"
+#include "sim/VirtualClock.h"
 
 namespace tessera::sim {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "device/DeviceTransaction.h"
+#include "transfer/DeviceTransaction.h"
 
 namespace tessera {
 

@@ -2,13 +2,15 @@
 
 #include <utility>
 
+#include "app/logic/ImportCommands.h"
+#include "app/logic/TransferCommands.h"
 #include "common/Messages.h"
 #include "image/OutputSummary.h"
 
 namespace tessera {
 
-EditorWindow::EditorWindow(EditorView& view, EditorCommands commands)
-    : view_(view), commands_(std::move(commands)) {}
+EditorWindow::EditorWindow(EditorView& view, TransferLineFactory makeLine)
+    : view_(view), makeLine_(std::move(makeLine)) {}
 
 void EditorWindow::OnInitDialog() {
     UpdateData();
@@ -76,42 +78,22 @@ bool EditorWindow::OnSystemCommand(unsigned id) {
 }
 
 void EditorWindow::DownloadConfiguration() {
-    if (!commands_.downloadConfiguration) {
-        ReportMissingCommand(msg::kDownloadLabel);
-        return;
-    }
     if (!ConfirmDiscardChanges()) {
         return;
     }
-    commands_.downloadConfiguration(*this);
+    ::tessera::DownloadConfiguration(*this, makeLine_);
 }
 
 void EditorWindow::UploadConfiguration() {
-    if (!commands_.uploadConfiguration) {
-        ReportMissingCommand(msg::kUploadLabel);
-        return;
-    }
-    commands_.uploadConfiguration(*this);
+    ::tessera::UploadConfiguration(*this, makeLine_);
 }
 
 void EditorWindow::ImportOutputConfiguration() {
-    if (!commands_.importOutputConfiguration) {
-        ReportMissingCommand(msg::kImportLabel);
-        return;
-    }
-    commands_.importOutputConfiguration(*this);
+    RunImportOutputConfiguration(*this);
 }
 
 void EditorWindow::ImportExecute() {
-    if (!commands_.importExecute) {
-        ReportMissingCommand(msg::kImportExecuteLabel);
-        return;
-    }
-    commands_.importExecute(*this);
-}
-
-void EditorWindow::ReportMissingCommand(const char* label) {
-    view_.ShowMessage(std::string(label) + msg::kNotInThisBuild, MessageIcon::Stop);
+    RunImportExecute(*this);
 }
 
 void EditorWindow::SetLoadedState() {

@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "app/logic/EditorCommands.h"
 #include "app/logic/EditorView.h"
+#include "app/logic/TransferLine.h"
 #include "image/Layout.h"
 
 namespace tessera {
 
 class EditorWindow {
   public:
-    EditorWindow(EditorView& view, EditorCommands commands);
+    // Download and Upload talk over the lines `makeLine` gives, one per transaction.
+    EditorWindow(EditorView& view, TransferLineFactory makeLine);
 
     // Sets up the controls once the window exists; the window calls it before it is shown.
     void OnInitDialog();
@@ -83,11 +84,10 @@ class EditorWindow {
         bool was_;
     };
 
-    void ReportMissingCommand(const char* label);
     void ShowTitle();
 
     EditorView& view_;
-    EditorCommands commands_;
+    TransferLineFactory makeLine_;
     std::string configurationName_;  // file name or model name; empty when there is none
     bool unsavedChanges_ = false;
     bool commandRunning_ = false;  // a command has its dialogs open: drops are refused meanwhile

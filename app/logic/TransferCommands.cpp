@@ -10,10 +10,10 @@
 #include "app/logic/ConnectChoice.h"
 #include "app/logic/EditorWindow.h"
 #include "common/Messages.h"
-#include "device/DeviceTransaction.h"
 #include "device/LineLog.h"
 #include "image/ConfigFile.h"
 #include "platform/FileIo.h"
+#include "transfer/DeviceTransaction.h"
 #include "transfer/UploadWithBackup.h"
 
 namespace tessera {
@@ -195,15 +195,6 @@ void UploadConfiguration(EditorWindow& window, const TransferLineFactory& makeLi
                  return DeviceTransaction(context, PortNameOf(asked->choice),
                                           BaudRateOf(asked->choice), kDirectionUpload);
              });
-}
-
-void AddTransferCommands(EditorCommands& commands, TransferLineFactory makeLine) {
-    commands.downloadConfiguration = [makeLine](EditorWindow& window) {
-        DownloadConfiguration(window, makeLine);
-    };
-    commands.uploadConfiguration = [makeLine = std::move(makeLine)](EditorWindow& window) {
-        UploadConfiguration(window, makeLine);
-    };
 }
 
 }  // namespace tessera

@@ -1,4 +1,4 @@
-// The dispatch table: buttons to commands, Exit, the About rule, and commands this build lacks.
+// The dispatch table: buttons to commands, Exit and the About rule.
 
 #include <gtest/gtest.h>
 
@@ -9,56 +9,33 @@
 namespace tessera::test {
 namespace {
 
-TEST(Dispatch, ButtonsReachTheCommandsThatArePluggedIn) {
+TEST(Dispatch, EachButtonOpensItsOwnCommand) {
     FakeEditorView view;
-    std::vector<std::string> ran;
-    EditorWindow* seen = nullptr;
-    const auto record = [&](const char* name) {
-        return [&, name](EditorWindow& w) {
-            ran.emplace_back(name);
-            seen = &w;
-        };
-    };
-    EditorWindow window(
-        view, {record("download"), record("upload"), record("import"), record("execute")});
+    int linesMade = 0;
+    EditorWindow window(view, [&linesMade] {
+        ++linesMade;
+        return NoLine();
+    });
     window.OnInitDialog();
 
-    for (const int id : {ctl::kDownload, ctl::kUpload, ctl::kImport, ctl::kImportExecute}) {
-        EXPECT_TRUE(window.OnCommand(id));
-    }
-
-    EXPECT_EQ(ran, (std::vector<std::string>{"download", "upload", "import", "execute"}));
-    EXPECT_EQ(seen, &window);
+    // The user cancels every dialog: each button shows which command it reached.
+    EXPECT_TRUE(window.OnCommand(ctl::kDownload));
+    EXPECT_EQ(view.connectOpenings.size(), 1u);
+    EXPECT_TRUE(window.OnCommand(ctl::kUpload));
+    EXPECT_EQ(view.connectOpenings.size(), 2u);
+    EXPECT_EQ(linesMade, 0) << "no line is made before the connect dialog is confirmed";
+    EXPECT_TRUE(window.OnCommand(ctl::kImport));
+    EXPECT_EQ(view.openTitles.size(), 1u);
     EXPECT_TRUE(view.messages.empty());
-}
-
-TEST(Dispatch, ACommandThisBuildLacksSaysSoAndChangesNothing) {
-    FakeEditorView view;
-    EditorWindow window(view, {});
-    window.OnInitDialog();
-    const auto before = view.controls;
-    const struct {
-        int id;
-        const char* label;
-    } buttons[] = {{ctl::kDownload, "Download Configuration From Video Processor"},
-                   {ctl::kUpload, "Upload and Save Configuration to Video Processor"},
-                   {ctl::kImport, "Import Output Configuration From File"},
-                   {ctl::kImportExecute, "Import Execute"}};
-    for (const auto& button : buttons) {
-        view.messages.clear();
-        EXPECT_TRUE(window.OnCommand(button.id));
-        EXPECT_EQ(view.messages,
-                  (std::vector<Message>{
-                      {std::string(button.label) + " is not available in this build of tessera.",
-                       MessageIcon::Stop}}));
-    }
-    EXPECT_EQ(view.controls, before);
-    EXPECT_EQ(view.dialogsShown, 0);
+    view.events.clear();
+    EXPECT_TRUE(window.OnCommand(ctl::kImportExecute));
+    EXPECT_EQ(view.events.back(), "text " + std::to_string(ctl::kLocalSummary));
+    EXPECT_EQ(view.connectOpenings.size(), 2u);
 }
 
 TEST(Dispatch, ExitEndsTheModalRunAndUnknownIdsAreNotHandled) {
     FakeEditorView view;
-    EditorWindow window(view, {});
+    EditorWindow window(view, NoLine);
     window.OnInitDialog();
 
     for (const int id :
@@ -72,7 +49,7 @@ TEST(Dispatch, ExitEndsTheModalRunAndUnknownIdsAreNotHandled) {
 
 TEST(Dispatch, AboutOpensForEveryCommandIdWhoseLowFourBitsAreIgnored) {
     FakeEditorView view;
-    EditorWindow window(view, {});
+    EditorWindow window(view, NoLine);
     window.OnInitDialog();
     const struct {
         unsigned id;

@@ -36,6 +36,7 @@
 #include "app/AboutDialog.h"
 #include "app/ConnectDialog.h"
 #include "app/EditorWindowDialog.h"
+#include "app/SerialPortLine.h"
 #include "app/StartArguments.h"
 #include "app/TransferProgressDialog.h"
 #include "app/TransferRunner.h"
@@ -284,7 +285,7 @@ class EditorWindowQtTest : public QObject {
   private slots:
     void init() {
         dir_ = std::make_unique<TempDir>();
-        window_ = std::make_unique<gui::EditorWindowDialog>(BuiltInEditorCommands());
+        window_ = std::make_unique<gui::EditorWindowDialog>(SerialPortLines());
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }
@@ -674,21 +675,6 @@ class EditorWindowQtTest : public QObject {
         QVERIFY(Text(ctl::kLocalSummary).contains("3 - 1600 x 1200 59.94\t"));
     }
 
-    void commandsThisBuildLacksSayThatTheyAreMissing() {
-        window_ = std::make_unique<gui::EditorWindowDialog>(EditorCommands{});
-        window_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-        SeenMessage seen;
-        ModalAnswers answers;
-        answers.Then<QMessageBox>(Note(seen));
-        ClickAnswering(ctl::kDownload, answers);
-        QCOMPARE(seen.icon, QMessageBox::Critical);
-        QCOMPARE(seen.text,
-                 "Download Configuration From Video Processor is not available in "
-                 "this build of tessera.");
-        QCOMPARE(Text(ctl::kStatusLine), "Status: configuration is empty.");
-    }
-
     void theTitleNamesTheFileAndMarksUnsavedChanges() {
         QCOMPARE(Title(), kCaption);
         // Qt would read "[*]" in a title as its own mark; a file name shows as it is.
@@ -805,7 +791,7 @@ class EditorWindowQtTest : public QObject {
 
     void aFileNamedAtStartLoadsAsLoadWould() {
         {
-            window_ = std::make_unique<gui::EditorWindowDialog>(BuiltInEditorCommands());
+            window_ = std::make_unique<gui::EditorWindowDialog>(SerialPortLines());
             window_->OpenAtStart(dir_->Write(
                 "start.cvx", ConfigFileBytes({Layout::Extended, kExtendedSize, true, true})));
             window_->show();
@@ -818,7 +804,7 @@ class EditorWindowQtTest : public QObject {
                          QString("Configuration file is invalid!")},
               std::tuple{"bad.cvx", ConfigFileBytes({Layout::Compact, kCompactSize, false}),
                          QString("Configuration checksum incorrect, possibly corrupted!")}}) {
-            window_ = std::make_unique<gui::EditorWindowDialog>(BuiltInEditorCommands());
+            window_ = std::make_unique<gui::EditorWindowDialog>(SerialPortLines());
             SeenMessage seen;
             ModalAnswers answers;
             answers.Then<QMessageBox>(Note(seen));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/logic/EditorView.h"
+#include "app/logic/TransferLine.h"
 
 namespace tessera::test {
 
@@ -205,6 +206,11 @@ inline FakeEditorView::FakeEditorView() {
         controls[ctl::kCopyCheckBox[k]] = {};
         controls[ctl::kDestinationField[k]] = {};
     }
+}
+
+// The line factory of a window that is never asked to transfer: it makes no line.
+inline std::unique_ptr<TransferLine> NoLine() {
+    return nullptr;
 }
 
 }  // namespace tessera::test

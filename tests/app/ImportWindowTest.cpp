@@ -85,7 +85,7 @@ class Session {
 
     TempDir dir;
     FakeEditorView view;
-    EditorWindow window{view, BuiltInEditorCommands()};
+    EditorWindow window{view, NoLine};
 };
 
 struct SetUpRow {

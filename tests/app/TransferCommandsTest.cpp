@@ -52,17 +52,11 @@ class BorrowedLine final : public TransferLine {
 // The window with a processor on `portName`, its buttons wired to the transfer commands.
 struct Bench {
     explicit Bench(sim::ProcessorConfig config = Processor(3), std::string portName = "COM1")
-        : line(std::move(config), std::move(portName)), window(view, Commands()) {
+        : line(std::move(config), std::move(portName)), window(view, [this] {
+              ++linesMade;
+              return std::make_unique<BorrowedLine>(line);
+          }) {
         window.OnInitDialog();
-    }
-
-    EditorCommands Commands() {
-        EditorCommands commands;
-        AddTransferCommands(commands, [this] {
-            ++linesMade;
-            return std::make_unique<BorrowedLine>(line);
-        });
-        return commands;
     }
 
     // A configuration loaded from a file, then an import that enabled its controls.
@@ -147,9 +141,7 @@ TEST(TransferCommands, CancelInTheConnectDialogDoesNothingAndOpensNoPort) {
 
 TEST(TransferCommands, ALineThatCannotBeMadeIsAnInternalErrorAndAFailedDownload) {
     FakeEditorView view;
-    EditorCommands commands;
-    AddTransferCommands(commands, [] { return std::unique_ptr<TransferLine>(); });
-    EditorWindow window(view, commands);
+    EditorWindow window(view, [] { return std::unique_ptr<TransferLine>(); });
     window.OnInitDialog();
     window.SetLoadedState();
     for (const int button : {ctl::kUpload, ctl::kDownload}) {

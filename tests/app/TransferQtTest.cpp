@@ -23,6 +23,7 @@
 #include "TestFiles.h"
 #include "app/ConnectDialog.h"
 #include "app/EditorWindowDialog.h"
+#include "app/SerialPortLine.h"
 #include "app/TransferProgressDialog.h"
 #include "common/Messages.h"
 #include "image/Checksum.h"
@@ -235,7 +236,7 @@ class TransferQtTest : public QObject {
 
     void init() {
         dir_ = std::make_unique<TempDir>();
-        window_ = std::make_unique<gui::EditorWindowDialog>(BuiltInEditorCommands());
+        window_ = std::make_unique<gui::EditorWindowDialog>(SerialPortLines());
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }

@@ -51,7 +51,7 @@ class Session {
 
     TempDir dir;
     FakeEditorView view;
-    EditorWindow window{view, BuiltInEditorCommands()};
+    EditorWindow window{view, NoLine};
 };
 
 TEST(WindowTitle, NamesTheFileOrModelAndMarksUnsavedChanges) {

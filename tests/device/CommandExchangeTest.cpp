@@ -75,10 +75,14 @@ TEST_F(Exchange, OkCountsOnlyAsExactlyTheTwoCharacters) {
 }
 
 struct CommandCase {
-    const char* text;
+    const char* text;  // also the case's name: every command is letters and digits
     std::vector<const char*> writes;
     std::vector<std::chrono::milliseconds> pauses;
 };
+
+void PrintTo(const CommandCase& c, std::ostream* os) {
+    *os << c.text;
+}
 
 class SendCommandWrites : public Exchange, public ::testing::WithParamInterface<CommandCase> {};
 
@@ -97,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, SendCommandWrites,
                                            CommandCase{"X05", {"X", "05"}, {18ms, 25ms}},
                                            CommandCase{"M7305", {"M", "7305"}, {18ms, 37ms}},
                                            CommandCase{"L000100", {"L", "000100"}, {18ms, 50ms}},
-                                           CommandCase{"B057600", {"B", "057600"}, {18ms, 50ms}}));
+                                           CommandCase{"B057600", {"B", "057600"}, {18ms, 50ms}}),
+                         [](const auto& param) { return std::string(param.param.text); });
 
 TEST_F(Exchange, SendCommandOnAClosedPortWritesNothingButPauses) {
     line.port.Close();

@@ -15,6 +15,14 @@ struct PacingCase {
     std::chrono::milliseconds pause;
 };
 
+std::string Name(const PacingCase& c) {
+    return "Bytes" + std::to_string(c.count);
+}
+
+void PrintTo(const PacingCase& c, std::ostream* os) {
+    *os << Name(c);
+}
+
 class WritePacing : public ::testing::TestWithParam<PacingCase> {};
 
 TEST_P(WritePacing, EveryWriteIsOneWriteOnTheLineLastingItsLineTimeThenItsPause) {
@@ -44,9 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, WritePacing,
                                            PacingCase{5, 43ms}, PacingCase{6, 50ms},
                                            PacingCase{17, 118ms}, PacingCase{18, 125ms},
                                            PacingCase{256, 125ms}),
-                         [](const ::testing::TestParamInfo<PacingCase>& param) {
-                             return "Bytes" + std::to_string(param.param.count);
-                         });
+                         [](const auto& param) { return Name(param.param); });
 
 // A driver that takes bytes into its queue and reports them gone at once, as a pty does, or a
 // USB adapter whose own FIFO is still sending.
@@ -73,6 +79,15 @@ struct FloorCase {
     std::size_t accepted;
 };
 
+std::string Name(const FloorCase& c) {
+    return "Baud" + std::to_string(c.baud) + "Bytes" + std::to_string(c.count) +
+           (c.accepted < c.count ? "Taken" + std::to_string(c.accepted) : std::string());
+}
+
+void PrintTo(const FloorCase& c, std::ostream* os) {
+    *os << Name(c);
+}
+
 class WriteFloor : public ::testing::TestWithParam<FloorCase> {};
 
 TEST_P(WriteFloor, AWriteLastsAtLeastTheLineTimeOfWhatWentOutThenItsPause) {
@@ -98,11 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FloorCase{14400, 256, SIZE_MAX}, FloorCase{28800, 256, SIZE_MAX},
                       FloorCase{57600, 256, SIZE_MAX}, FloorCase{57600, 7, SIZE_MAX},
                       FloorCase{9600, 256, 100}, FloorCase{9600, 600, SIZE_MAX}),
-    [](const ::testing::TestParamInfo<FloorCase>& param) {
-        const FloorCase& c = param.param;
-        return "Baud" + std::to_string(c.baud) + "Bytes" + std::to_string(c.count) +
-               (c.accepted < c.count ? "Taken" + std::to_string(c.accepted) : std::string());
-    });
+    [](const auto& param) { return Name(param.param); });
 
 TEST(SerialPortWrite, ALineThatStallsEndsTheWriteAtItsDeadlineWithTheBytesThatLeft) {
     Line line;
@@ -131,6 +142,10 @@ struct OpenCase {
     sim::OpenRefusals refusals;
     int result;
 };
+
+void PrintTo(const OpenCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OpenResult : public ::testing::TestWithParam<OpenCase> {};
 

@@ -332,7 +332,7 @@ Outcome SaveTarget::Run(Command command) {
         }
         case Command::WindowSave: {
             test::FakeEditorView view;
-            EditorWindow window{view, {}};
+            EditorWindow window{view, test::NoLine};
             window.OnInitDialog();
             view.openAnswers.push_back(in_);
             window.OnCommand(ctl::kLoad);

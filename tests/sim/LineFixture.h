@@ -7,9 +7,9 @@
 
 #include "device/CommandExchange.h"
 #include "device/SerialPort.h"
-#include "device/VirtualClock.h"
 #include "sim/Processor.h"
 #include "sim/SimBackend.h"
+#include "sim/VirtualClock.h"
 
 namespace tessera::testing {
 

@@ -328,6 +328,10 @@ struct LineCheckCase {
     bool raw;
 };
 
+void PrintTo(const LineCheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LineCheck : public ::testing::TestWithParam<LineCheckCase> {};
 
 TEST_P(LineCheck, OnlySettingsThatTouchDataBytesSpoilARawLine) {

@@ -38,6 +38,15 @@ struct SpeedCase {
     int baud;
 };
 
+std::string Name(const SpeedCase& c) {
+    return std::string(protocol::kModelNames[static_cast<std::size_t>(c.modelCode)]) +
+           std::to_string(c.baud);
+}
+
+void PrintTo(const SpeedCase& c, std::ostream* os) {
+    *os << Name(c);
+}
+
 class WholeBlocks : public ::testing::TestWithParam<SpeedCase> {};
 
 TEST_P(WholeBlocks, RequestsEveryBlockOnceWithTheProtocolsPausesAndStoresBothLayouts) {
@@ -82,7 +91,8 @@ TEST_P(WholeBlocks, RequestsEveryBlockOnceWithTheProtocolsPausesAndStoresBothLay
 
 INSTANTIATE_TEST_SUITE_P(Download, WholeBlocks,
                          ::testing::Values(SpeedCase{0, 57600}, SpeedCase{2, 9600},
-                                           SpeedCase{3, 57600}, SpeedCase{3, 9600}));
+                                           SpeedCase{3, 57600}, SpeedCase{3, 9600}),
+                         [](const auto& param) { return Name(param.param); });
 
 TEST(Download, ExtendedByteZeroGetsTheMarkerAndIsSummedWithout) {
     ExtendedImage held = MakeSampleExtendedImage(4);
@@ -177,6 +187,10 @@ struct FailureCase {
     int result;
     int requests;  // block requests sent before giving up
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 sim::Faults Fault(void (*set)(sim::Faults&)) {
     sim::Faults faults;

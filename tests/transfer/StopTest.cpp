@@ -24,6 +24,10 @@ struct StopCase {
     Trace tail;  // from that write to the end
 };
 
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::string Written(std::span<const std::uint8_t> bytes) {
     return bytes.size() > proto::kLongestCommand ? "[" + std::to_string(bytes.size()) + "]"
                                                  : std::string(bytes.begin(), bytes.end());

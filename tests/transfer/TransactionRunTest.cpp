@@ -133,6 +133,15 @@ struct ModelCase {
     int direction;
 };
 
+std::string Name(const ModelCase& c) {
+    return std::string(c.direction == kDirectionDownload ? "Download" : "Upload") +
+           protocol::kModelNames[static_cast<std::size_t>(c.modelCode)] + std::to_string(c.baud);
+}
+
+void PrintTo(const ModelCase& c, std::ostream* os) {
+    *os << Name(c);
+}
+
 class EveryModel : public ::testing::TestWithParam<ModelCase> {};
 
 TEST_P(EveryModel, TransfersAtTheChosenSpeed) {
@@ -196,13 +205,7 @@ std::vector<ModelCase> EveryModelAndSpeed() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transaction, EveryModel, ::testing::ValuesIn(EveryModelAndSpeed()),
-                         [](const auto& test) {
-                             const ModelCase& c = test.param;
-                             return std::string(c.direction == kDirectionDownload ? "Download"
-                                                                                  : "Upload") +
-                                    protocol::kModelNames[static_cast<std::size_t>(c.modelCode)] +
-                                    std::to_string(c.baud);
-                         });
+                         [](const auto& test) { return Name(test.param); });
 
 }  // namespace
 }  // namespace tessera::testing

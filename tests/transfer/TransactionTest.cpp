@@ -47,6 +47,10 @@ struct WayOut {
     Trace tail;  // the last events of the line and of the user's view, in order
 };
 
+void PrintTo(const WayOut& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const std::string kAlderSaved = Formatted(msg::kDownloadFailedFormat, "Alder");
 const std::string kDamsonSaved = Formatted(msg::kDownloadFailedFormat, "Damson");
 const std::string kNoSuchPort = "\n\nCOM7: No such file or directory";

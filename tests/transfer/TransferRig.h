@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "common/UserHost.h"
-#include "device/DeviceTransaction.h"
 #include "device/SerialPort.h"
-#include "device/VirtualClock.h"
 #include "image/Layout.h"
 #include "sim/Processor.h"
 #include "sim/SimBackend.h"
+#include "sim/VirtualClock.h"
 #include "tests/sim/LineFixture.h"
+#include "transfer/DeviceTransaction.h"
 
 namespace tessera::testing {
 

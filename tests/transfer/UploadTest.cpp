@@ -49,6 +49,15 @@ struct SpeedCase {
     int baud;
 };
 
+std::string Name(const SpeedCase& c) {
+    return std::string(protocol::kModelNames[static_cast<std::size_t>(c.modelCode)]) +
+           std::to_string(c.baud);
+}
+
+void PrintTo(const SpeedCase& c, std::ostream* os) {
+    *os << Name(c);
+}
+
 class WholeUpload : public ::testing::TestWithParam<SpeedCase> {};
 
 TEST_P(WholeUpload, SendsEveryBlockAfterItsRequestAndLeavesTheWindowsImagesAlone) {
@@ -78,14 +87,10 @@ TEST_P(WholeUpload, SendsEveryBlockAfterItsRequestAndLeavesTheWindowsImagesAlone
     EXPECT_TRUE(rig.host.events.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Upload, WholeUpload,
-    ::testing::Values(SpeedCase{2, 9600}, SpeedCase{2, 57600}, SpeedCase{3, 9600},
-                      SpeedCase{3, 57600}),
-    [](const ::testing::TestParamInfo<SpeedCase>& param) {
-        return std::string(protocol::kModelNames[static_cast<std::size_t>(param.param.modelCode)]) +
-               std::to_string(param.param.baud);
-    });
+INSTANTIATE_TEST_SUITE_P(Upload, WholeUpload,
+                         ::testing::Values(SpeedCase{2, 9600}, SpeedCase{2, 57600},
+                                           SpeedCase{3, 9600}, SpeedCase{3, 57600}),
+                         [](const auto& param) { return Name(param.param); });
 
 TEST(Upload, ExtendedImageIsCheckedAndSentWithoutItsMarker) {
     Rig rig(Holding(protocol::kExtendedModelCode));

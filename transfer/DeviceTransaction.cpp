@@ -1,4 +1,4 @@
-#include "device/DeviceTransaction.h"
+#include "transfer/DeviceTransaction.h"
 
 #include <cstdio>
 #include <string>

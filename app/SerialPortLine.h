@@ -1,7 +1,7 @@
 #pragma once
 // The line of a real transfer: the machine's serial ports and real time.
 
-#include "app/logic/TransferCommands.h"
+#include "app/logic/TransferLine.h"
 
 namespace tessera {
 

@@ -1,4 +1,4 @@
-#include "app/logic/SerialPortLine.h"
+#include "app/SerialPortLine.h"
 
 #include "platform/RealClock.h"
 #include "platform/TermiosBackend.h"

@@ -1,0 +1,33 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when a file includes a header from a folder its layer may not use.
+# Run as: cmake -DSOURCE_DIR=<tree> -P CheckLayers.cmake
+# Each folder lists the folders it may include; a folder not listed here is not checked.
+set(allowed_common "common")
+set(allowed_image "common;image")
+set(allowed_import "common;image;import")
+set(allowed_device "common;image;device")
+set(allowed_transfer "common;image;device;transfer")
+set(allowed_platform "common;device;platform")
+set(allowed_sim "common;image;device;platform;sim")
+set(allowed_app/logic "common;image;import;device;transfer;platform;app/logic")
+set(layers common image import device transfer platform sim app/logic)
+
+set(faults "")
+foreach(layer IN LISTS layers)
+  file(GLOB sources "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
+  foreach(source IN LISTS sources)
+    file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[^\"]+/[^\"]+\"")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" header "${line}")
+      string(REGEX REPLACE "/[^/]*$" "" folder "${header}")
+      if(NOT folder IN_LIST allowed_${layer})
+        file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
+        string(APPEND faults "  ${shown} includes ${header}: ${layer}/ may use only ${allowed_${layer}}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(faults)
+  message(FATAL_ERROR "Includes against the layer order:\n${faults}")
+endif()
