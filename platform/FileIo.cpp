@@ -43,8 +43,11 @@ void SyncFolder(const std::string& folder) {
 
 // Owner and group first: changing them clears set-id bits, which the mode then puts back.
 int KeepOwnerAndMode(int fd, const struct stat& old) {
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-        (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);  // a group the user is in
+    // Best effort: a user who may not give the file away may still keep a group they are in;
+    // failing both leaves the new file the user's own, which the mode below still protects.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 &&
+        ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        errno = 0;
     }
     return ::fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
 }
