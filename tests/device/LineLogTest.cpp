@@ -39,8 +39,9 @@ TEST(LineLog, RecordsOpenBytesPausesRepliesAndCloseAtTheirTimes) {
              "     0.000000 # open COM1\n",
              "     0.000000 # COM1 at 9600 baud, 8 data bits, parity none, one stop bit\n",
              "     0.000000 editor  4D  \"M\"\n",
-             "     0.000000 # pause 18 ms (lasted 18 ms)\n",
-             "     0.018000 editor  37 33 30 35  \"7305\"\n",
+             // The pause starts once the byte has left: 10 bits at 9600 baud.
+             "     0.001041 # pause 18 ms (lasted 18 ms)\n",
+             "     0.019041 editor  37 33 30 35  \"7305\"\n",
              "editor  65  \"e\"\n",
              "unit    4F 6B  \"Ok\"\n",
              "# close COM1\n",
