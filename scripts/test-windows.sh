@@ -28,6 +28,9 @@ if [ ! -d "$WINEPREFIX/dosdevices" ]; then
 fi
 
 work=$(mktemp -d)
+# One wineserver for the whole run, started here: one that a test starts keeps that test's
+# stderr and writes its own dumps into it.
+/usr/lib/wine/wineserver -p >"$work/wineserver.log" 2>&1 </dev/null
 sim_pid=""
 cleanup() {
   if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; fi
@@ -77,7 +80,7 @@ linux_cli() {
   XDG_CONFIG_HOME="$work/config" build/cli/tessera-cli "$@" 2>"$work/linux.err" >"$work/linux.out"
 }
 tessera_lines() {
-  grep -v -E '^[0-9a-f]{4}:(err|fixme|warn|trace):|^0x[0-9a-f]+:|^wine: |^\s*$' "$1" | tr -d '\r' || true
+  grep -a -v -E '^[0-9a-f]{4}:(err|fixme|warn|trace):|^0x[0-9a-f]+:|^\s+[0-9a-f]{4}: 0x|^wine: |^\s*$' "$1" | tr -d '\r' || true
 }
 
 mkdir -p "$work/config/tessera"
@@ -97,7 +100,8 @@ for model in 2 3; do
   stop_sim
   cmp "$work/linux-$model.cvx" "$work/win-$model.cvx"
   cmp "$work/stored-linux-$model.bin" "$work/stored-win-$model.bin"
-  tessera_lines "$work/win.err" | tail -n 1
+  tessera_lines "$work/win.err" >"$work/win.lines"
+  tail -n 1 "$work/win.lines"
 done
 
 echo "== a unit that never answers"
@@ -105,12 +109,13 @@ start_sim --fault silent
 status=0
 win_cli download --port "COM$com" --baud 57600 "Z:$work/silent.cvx" || status=$?
 stop_sim
+tessera_lines "$work/win.err" >"$work/silent.err"
 if [ "$status" -eq 0 ] || [ -e "$work/silent.cvx" ] ||
-  ! tessera_lines "$work/win.err" | grep -q '^Failed to connect to Corvane Video Processor'; then
+  ! grep -q '^Failed to connect to Corvane Video Processor' "$work/silent.err"; then
   cat "$work/win.err"
   echo "a silent unit did not end in the connect failure (exit $status)"
   exit 1
 fi
-tessera_lines "$work/win.err" | tail -n 1
+tail -n 1 "$work/silent.err"
 
 echo "== Windows build: all passed"

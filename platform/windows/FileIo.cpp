@@ -55,7 +55,7 @@ std::wstring FolderOf(const std::wstring& path) {
         return path.size() >= 2 && path[1] == L':' ? path.substr(0, 2) + L"." : L".";
     }
     return slash == 0 || (slash == 2 && path[1] == L':') ? path.substr(0, slash + 1)
-                                                          : path.substr(0, slash);
+                                                         : path.substr(0, slash);
 }
 
 std::wstring BaseOf(const std::wstring& path) {
@@ -65,8 +65,9 @@ std::wstring BaseOf(const std::wstring& path) {
 
 // Opens an existing name for reading its kind and contents; folders too, so they can be told.
 HANDLE OpenExisting(const std::wstring& path, DWORD access) {
-    return ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return ::CreateFileW(path.c_str(), access,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 // Why an open handle is not a configuration file; empty for a regular disk file.

@@ -8,7 +8,6 @@
 namespace tessera {
 namespace {
 
-
 // What the system's name "COMn" stands for (\Device\Serial0, a USB driver's device, ...);
 // nothing when there is no such port.
 std::string DeviceBehind(int number) {

@@ -1,6 +1,7 @@
 #include "platform/RealClock.h"
 
 #include <windows.h>
+// timeapi.h needs windows.h first
 #include <timeapi.h>
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
