@@ -1,7 +1,7 @@
 #include "app/SerialPortLine.h"
 
 #include "platform/RealClock.h"
-#include "platform/TermiosBackend.h"
+#include "platform/SystemSerialBackend.h"
 
 namespace tessera {
 namespace {
@@ -12,7 +12,7 @@ class SerialPortLine final : public TransferLine {
     Clock& LineClock() override { return clock_; }
 
   private:
-    TermiosBackend backend_;
+    SystemSerialBackend backend_;
     RealClock clock_;
 };
 

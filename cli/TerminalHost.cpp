@@ -12,7 +12,7 @@ inline constexpr int kBarWidth = 40;
 
 }  // namespace
 
-TerminalHost::TerminalHost() : terminal_(::isatty(STDERR_FILENO) == 1) {}
+TerminalHost::TerminalHost() : terminal_(::isatty(STDERR_FILENO) != 0) {}
 
 TerminalHost::~TerminalHost() {
     ClearProgress();

@@ -16,7 +16,7 @@
 #include "image/Checksum.h"
 #include "platform/LineLogFile.h"
 #include "platform/RealClock.h"
-#include "platform/TermiosBackend.h"
+#include "platform/SystemSerialBackend.h"
 #include "transfer/DeviceTransaction.h"
 #include "transfer/UploadWithBackup.h"
 
@@ -60,7 +60,7 @@ struct Images {
 // cannot be written, otherwise what `work` returns.
 int OnTheLine(Images& images, const TransferOptions& o,
               const std::function<int(const TransactionContext&)>& work) {
-    TermiosBackend backend;
+    SystemSerialBackend backend;
     RealClock clock;
     StopToken stop;
     TerminalHost host;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds tessera twice (plain, then with AddressSanitizer and
 # UndefinedBehaviorSanitizer) with warnings as errors, runs every test in both builds, then builds
-# the Debian package and tests it installed in a clean Debian 12 root (scripts/test-package.sh).
+# the Debian package and tests it installed in a clean Debian 12 root (scripts/test-package.sh),
+# then the Windows build under Wine (scripts/test-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
