@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "platform/Timespec.h"
+#include "platform/PosixTime.h"
 
 namespace tessera {
 

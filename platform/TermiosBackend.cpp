@@ -13,7 +13,7 @@
 #include "platform/LineTermios.h"
 #include "platform/PortDiscovery.h"
 #include "platform/RealClock.h"
-#include "platform/Timespec.h"
+#include "platform/PosixTime.h"
 
 namespace tessera {
 namespace {
