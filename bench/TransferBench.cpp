@@ -37,7 +37,7 @@
 #include "image/Conversion.h"
 #include "image/SampleImage.h"
 #include "platform/RealClock.h"
-#include "platform/TermiosBackend.h"
+#include "platform/posix/TermiosBackend.h"
 #include "sim/Processor.h"
 #include "sim/SimBackend.h"
 #include "sim/VirtualClock.h"

@@ -1,9 +1,9 @@
 #include "cli/TerminalHost.h"
 
-#include <unistd.h>
-
 #include <iostream>
 #include <string>
+
+#include "platform/Console.h"
 
 namespace tessera::cli {
 namespace {
@@ -12,7 +12,7 @@ inline constexpr int kBarWidth = 40;
 
 }  // namespace
 
-TerminalHost::TerminalHost() : terminal_(::isatty(STDERR_FILENO) != 0) {}
+TerminalHost::TerminalHost() : terminal_(StandardErrorIsTerminal()) {}
 
 TerminalHost::~TerminalHost() {
     ClearProgress();

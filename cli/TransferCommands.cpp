@@ -7,7 +7,6 @@
 
 #include "cli/Commands.h"
 #include "cli/FileLoading.h"
-#include "cli/StopOnSignal.h"
 #include "cli/TerminalHost.h"
 #include "common/Messages.h"
 #include "device/LineLog.h"
@@ -16,6 +15,7 @@
 #include "image/Checksum.h"
 #include "platform/LineLogFile.h"
 #include "platform/RealClock.h"
+#include "platform/StopOnSignal.h"
 #include "platform/SystemSerialBackend.h"
 #include "transfer/DeviceTransaction.h"
 #include "transfer/UploadWithBackup.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/TemporaryFile.h"
+#include "platform/SaveTestHooks.h"
 
 namespace tessera {
 

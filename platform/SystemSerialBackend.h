@@ -8,7 +8,7 @@ namespace tessera {
 using SystemSerialBackend = Win32Backend;
 }
 #else
-#include "platform/TermiosBackend.h"
+#include "platform/posix/TermiosBackend.h"
 namespace tessera {
 using SystemSerialBackend = TermiosBackend;
 }

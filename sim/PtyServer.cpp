@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <array>
@@ -16,7 +17,8 @@
 #include <vector>
 
 #include "device/Protocol.h"
-#include "platform/LineTermios.h"
+#include "platform/posix/LineTermios.h"
+#include "platform/posix/PosixTime.h"
 
 namespace tessera::sim {
 namespace {
@@ -39,6 +41,9 @@ std::string Reason() {
 }  // namespace
 
 PtyServer::~PtyServer() {
+    if (stopSignals_ >= 0) {
+        ::close(stopSignals_);
+    }
     if (closeWatch_ >= 0) {
         ::close(closeWatch_);
     }
@@ -48,6 +53,19 @@ PtyServer::~PtyServer() {
     if (master_ >= 0) {
         ::close(master_);
     }
+}
+
+std::string PtyServer::WatchStopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        sigaddset(&set, signal);
+    }
+    if (::sigprocmask(SIG_BLOCK, &set, nullptr) != 0 ||
+        (stopSignals_ = ::signalfd(-1, &set, SFD_CLOEXEC)) < 0) {
+        return "cannot watch for signals: " + Reason();
+    }
+    return {};
 }
 
 std::string PtyServer::Open() {
@@ -200,7 +218,7 @@ void PtyServer::HangUp(Clock::Duration now) {
     exclusiveCheck_.reset();
 }
 
-int PtyServer::Run(int signalFd) {
+int PtyServer::Run() {
     trace_.Note(clock_.Now(),
                 "serving " + devicePath_ + " at " + std::to_string(processor_.Baud()) + " baud");
     for (;;) {
@@ -215,15 +233,11 @@ int PtyServer::Run(int signalFd) {
                 wake = at;
             }
         }
-        timespec timeout{};
-        if (wake) {
-            const auto left = std::max(*wake - now, kSendGranularity);
-            timeout.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
-            timeout.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
-        }
+        const timespec timeout =
+            ToTimespec(wake ? std::max(*wake - now, kSendGranularity) : Clock::Duration::zero());
         // A closed descriptor (-1) is left out by ppoll.
         std::array<pollfd, 3> watched{
-            {{signalFd, POLLIN, 0}, {master_, POLLIN, 0}, {closeWatch_, POLLIN, 0}}};
+            {{stopSignals_, POLLIN, 0}, {master_, POLLIN, 0}, {closeWatch_, POLLIN, 0}}};
         const int ready =
             ::ppoll(watched.data(), watched.size(), wake ? &timeout : nullptr, nullptr);
         if (ready < 0 && errno != EINTR) {

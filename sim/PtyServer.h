@@ -29,8 +29,11 @@ class PtyServer {
     // Removes the alias if it still leads to this pty.
     void RemoveAlias();
 
-    // Serves the line until a signal arrives on `signalFd`. Returns 0, or 1 on a failure.
-    int Run(int signalFd);
+    // From now on SIGTERM, SIGINT and SIGHUP only ask Run to end; returns the system's reason
+    // on failure, empty on success.
+    std::string WatchStopSignals();
+    // Serves the line until one of those signals comes. Returns 0, or 1 on a failure.
+    int Run();
 
   private:
     void TakeInput();
@@ -45,6 +48,7 @@ class PtyServer {
     Clock& clock_;
     Trace& trace_;
     Transmitter& transmitter_;  // the processor's own
+    int stopSignals_ = -1;      // a signalfd of the signals that end Run
     int master_ = -1;
     int deviceHold_ = -1;  // our own open of the device side, so the master never sees a hang-up
     int closeWatch_ = -1;  // inotify on the device side: a client closed it

@@ -1,9 +1,5 @@
 // tessera-sim: a Corvane processor on a pseudo-terminal, for trying the editor without hardware.
 
-#include <signal.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <iostream>
@@ -73,15 +69,6 @@ std::string LoadImage(const Options& options, std::vector<std::uint8_t>& image) 
         image.assign(judged.compact.begin(), judged.compact.end());
     }
     return {};
-}
-
-int BlockSignals(sigset_t& set) {
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGHUP);
-    sigprocmask(SIG_BLOCK, &set, nullptr);
-    return signalfd(-1, &set, SFD_CLOEXEC);
 }
 
 void StoreUpload(const Options& options, const sim::Processor& processor) {
@@ -159,19 +146,20 @@ int main(int argc, char** argv) {
         }
     }
 
-    sigset_t signals;
-    const int signalFd = BlockSignals(signals);
     RealClock clock;
     sim::Trace trace;
-    if (!options.trace.empty()) {
-        if (const std::string error = trace.Open(options.trace, clock.Now()); !error.empty()) {
-            std::cerr << "tessera-sim: " << options.trace << ": " << error << '\n';
-            return kExitFailure;
-        }
-    }
     sim::Processor processor(config);
     sim::PtyServer server(processor, clock, trace);
-    std::string error = signalFd < 0 ? "cannot watch for signals" : server.Open();
+    std::string error = server.WatchStopSignals();
+    if (error.empty() && !options.trace.empty()) {
+        error = trace.Open(options.trace, clock.Now());
+        if (!error.empty()) {
+            error = options.trace + ": " + error;
+        }
+    }
+    if (error.empty()) {
+        error = server.Open();
+    }
     if (error.empty()) {
         error = server.CreateAlias(options.portsDir, options.com);
     }
@@ -180,9 +168,8 @@ int main(int argc, char** argv) {
         return kExitFailure;
     }
     std::cout << server.DevicePath() << '\n' << "ready" << std::endl;
-    const int result = server.Run(signalFd);
+    const int result = server.Run();
     StoreUpload(options, processor);
     server.RemoveAlias();
-    ::close(signalFd);
     return result;
 }

@@ -15,10 +15,10 @@
 
 #include "device/CommandExchange.h"
 #include "device/SerialPort.h"
-#include "platform/LineTermios.h"
 #include "platform/PortDiscovery.h"
 #include "platform/RealClock.h"
-#include "platform/TermiosBackend.h"
+#include "platform/posix/LineTermios.h"
+#include "platform/posix/TermiosBackend.h"
 #include "tests/Unprivileged.h"
 #include "tests/sim/SimProcess.h"
 

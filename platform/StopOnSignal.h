@@ -1,10 +1,11 @@
 #pragma once
-// Ctrl-C and SIGTERM during a transfer: the first asks the transaction to stop at its next
-// command or block boundary (so the processor is let go with X); a second ends the program at once.
+// Ctrl-C (and SIGTERM where there are signals) during a transfer: the first asks the transaction to
+// stop at its next command or block boundary (so the processor is let go with X); a second ends the
+// program at once.
 
 #include "device/StopToken.h"
 
-namespace tessera::cli {
+namespace tessera {
 
 class StopOnSignal {
   public:
@@ -14,4 +15,4 @@ class StopOnSignal {
     StopOnSignal& operator=(const StopOnSignal&) = delete;
 };
 
-}  // namespace tessera::cli
+}  // namespace tessera

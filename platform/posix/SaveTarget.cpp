@@ -1,4 +1,4 @@
-#include "platform/SaveTarget.h"
+#include "platform/posix/SaveTarget.h"
 
 #include <fcntl.h>
 #include <unistd.h>

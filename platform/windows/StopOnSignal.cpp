@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-#include "cli/StopOnSignal.h"
+#include "platform/StopOnSignal.h"
 
-namespace tessera::cli {
+namespace tessera {
 namespace {
 
 std::atomic<StopToken*> gStop{nullptr};
@@ -36,4 +36,4 @@ StopOnSignal::~StopOnSignal() {
     gStop.store(nullptr);
 }
 
-}  // namespace tessera::cli
+}  // namespace tessera

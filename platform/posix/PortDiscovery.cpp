@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "common/Messages.h"
-#include "platform/SaveTarget.h"
+#include "platform/posix/SaveTarget.h"
 
 namespace tessera {
 namespace fs = std::filesystem;

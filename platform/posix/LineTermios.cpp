@@ -1,5 +1,5 @@
 // Only the kernel's own termios headers here: glibc's <termios.h> has no termios2 and clashes.
-#include "platform/LineTermios.h"
+#include "platform/posix/LineTermios.h"
 
 #include <asm/ioctls.h>
 #include <asm/termbits.h>

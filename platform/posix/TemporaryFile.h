@@ -7,15 +7,9 @@
 #include <mutex>
 #include <string>
 
+#include "platform/SaveTestHooks.h"
+
 namespace tessera {
-
-// Steps of a save where a test may step in, to send a signal for instance.
-enum class SaveStep { TemporaryMade, BytesWritten, NamedBesideTarget };
-
-struct SaveTestHooks {
-    bool namedTemporary = false;  // as on a file system that has no unnamed files
-    void (*atStep)(SaveStep step) = nullptr;
-};
 
 class TemporaryFile {
   public:

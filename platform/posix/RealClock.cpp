@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "platform/PosixTime.h"
+#include "platform/posix/PosixTime.h"
 
 namespace tessera {
 

@@ -1,4 +1,4 @@
-#include "platform/TermiosBackend.h"
+#include "platform/posix/TermiosBackend.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,10 +10,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/LineTermios.h"
 #include "platform/PortDiscovery.h"
 #include "platform/RealClock.h"
-#include "platform/PosixTime.h"
+#include "platform/posix/LineTermios.h"
+#include "platform/posix/PosixTime.h"
 
 namespace tessera {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/TemporaryFile.h"
+#include "platform/posix/TemporaryFile.h"
 
 #include <fcntl.h>
 #include <signal.h>

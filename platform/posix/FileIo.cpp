@@ -8,7 +8,8 @@
 #include <cstring>
 
 #include "common/Messages.h"
-#include "platform/SaveTarget.h"
+#include "platform/posix/SaveTarget.h"
+#include "platform/posix/TemporaryFile.h"
 
 namespace tessera {
 namespace {

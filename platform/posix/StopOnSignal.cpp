@@ -1,11 +1,11 @@
-#include "cli/StopOnSignal.h"
+#include "platform/StopOnSignal.h"
 
 #include <signal.h>
 
 #include <array>
 #include <atomic>
 
-namespace tessera::cli {
+namespace tessera {
 namespace {
 
 constexpr std::array<int, 2> kStopSignals = {SIGINT, SIGTERM};
@@ -44,4 +44,4 @@ StopOnSignal::~StopOnSignal() {
     gStop.store(nullptr);
 }
 
-}  // namespace tessera::cli
+}  // namespace tessera
