@@ -10,8 +10,15 @@ namespace tessera {
 // $XDG_CONFIG_HOME/tessera/ports, or ~/.config/tessera/ports when XDG_CONFIG_HOME is unset.
 std::string PortAliasFolder();
 
-// Aliases COM1..COMn in the alias folder, USB adapters in /dev/serial/by-id, and the /dev/ttyS*
-// whose UART the kernel found.
+// How "COMn" finds its device here, in words for a help text.
+std::string PortMappingRule();
+
+// The line that heads a listing of the ports: where their names come from.
+std::string PortListingHeading();
+
+// The ports present. On POSIX: aliases COMn in the alias folder, USB adapters in
+// /dev/serial/by-id, and the /dev/ttyS* whose UART the kernel found. On Windows: the system's
+// COMn names, as aliases of the devices they stand for.
 PortListing ListSerialPorts();
 
 // Why an alias leads to no device when it is not a readable link: what it is instead.

@@ -78,6 +78,14 @@ std::string PortAliasFolder() {
     return (fs::path(home != nullptr ? home : "") / ".config" / "tessera" / "ports").string();
 }
 
+std::string PortMappingRule() {
+    return "an alias in the port-alias folder, else the n-th serial device present";
+}
+
+std::string PortListingHeading() {
+    return "Port aliases: " + PortAliasFolder();
+}
+
 PortListing ListSerialPorts() {
     PortListing listing;
     ForEachEntry(PortAliasFolder(), [&listing](const fs::path& path) {

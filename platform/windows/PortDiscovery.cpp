@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/windows/Win32Backend.h"
 #include "platform/windows/WinText.h"
 
@@ -22,16 +25,52 @@ std::string DeviceBehind(int number) {
     return Narrow(target);
 }
 
+// Every name the system has of the form COMn: the ports present, whatever their number.
+std::vector<int> ComPortsPresent() {
+    std::wstring names(16 * 1024, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::QueryDosDeviceW(nullptr, names.data(), static_cast<DWORD>(names.size()));
+        if (length != 0) {
+            names.resize(length);
+            break;
+        }
+        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || names.size() >= 1024 * 1024) {
+            return {};
+        }
+        names.resize(names.size() * 2);
+    }
+    std::vector<int> numbers;
+    for (std::size_t start = 0; start < names.size();) {
+        const std::size_t end = std::min(names.find(L'\0', start), names.size());
+        if (const auto number = ComPortNumber(Narrow(names.substr(start, end - start)))) {
+            numbers.push_back(*number);
+        }
+        start = end + 1;
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
 }  // namespace
 
 std::string PortAliasFolder() {
     return "none: Windows names its COM ports itself (Device Manager shows them)";
 }
 
-// The ports present, as the system names them; the first kListedComPorts are what the user meets.
+std::string PortMappingRule() {
+    return "the port of that name that Windows has (Device Manager lists them)";
+}
+
+std::string PortListingHeading() {
+    return "COM ports as Windows names them, and the device each stands for:";
+}
+
+// The ports present, as the system names them, COM10 and up included.
 PortListing ListSerialPorts() {
     PortListing listing;
-    for (int number = 1; number <= kListedComPorts; ++number) {
+    for (const int number : ComPortsPresent()) {
         std::string device = DeviceBehind(number);
         if (!device.empty()) {
             listing.aliases.push_back(

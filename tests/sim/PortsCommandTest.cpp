@@ -49,6 +49,23 @@ TEST(PortsCommand, AnAliasThatIsNoLinkIsNamedForWhatItIs) {
     }
 }
 
+// Names above COM16 open with --port though the dialog does not offer them: listed after it.
+TEST(PortsCommand, ListsAliasesAboveCom16AfterTheDialogsSixteen) {
+    TempConfigHome home;
+    std::filesystem::create_directories(home.PortsFolder());
+    std::filesystem::create_symlink("/dev/null", home.PortsFolder() + "/COM42");
+    std::filesystem::create_symlink("/dev/zero", home.PortsFolder() + "/COM17");
+    const std::string output = OutputOf(std::string(TESSERA_CLI_BINARY) + " ports");
+    const auto com16 = output.find("\nCOM16 ");
+    const auto com17 = output.find("\nCOM17 " + home.PortsFolder() + "/COM17 -> /dev/zero\n");
+    const auto com42 = output.find("\nCOM42 " + home.PortsFolder() + "/COM42 -> /dev/null\n");
+    ASSERT_NE(com16, std::string::npos) << output;
+    EXPECT_NE(com17, std::string::npos) << output;
+    EXPECT_NE(com42, std::string::npos) << output;
+    EXPECT_LT(com16, com17);
+    EXPECT_LT(com17, com42);
+}
+
 TEST(PortAliasFolder, FollowsXdgConfigHomeElseHome) {
     TempConfigHome home;
     EXPECT_EQ(PortAliasFolder(), home.PortsFolder());
