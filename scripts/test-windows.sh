@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Windows build under Wine: its unit tests, then tessera-cli.exe against tessera-sim on a
-# pseudo-terminal that Wine's COM port leads to. Downloads and uploads at 57600 baud (Wine cannot
+# pseudo-terminal that Wine's COM ports lead to. Downloads and uploads at 57600 baud (Wine cannot
 # set 14400 or 28800) of a compact and an extended model must give the bytes the Linux build
-# gives; a unit that never answers must end in the connect failure. Only tessera's own lines
-# are compared: Wine adds diagnostics of its own on stderr.
+# gives; `ports` must list a port Windows has above COM16; a unit that never answers must end in
+# the connect failure. Only tessera's own lines are compared: Wine adds diagnostics of its own on
+# stderr. Nothing here waits a set time for a result: each step waits for what it needs, and Wine
+# is stopped on every way out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -16,35 +18,68 @@ if [ ! -x build/sim/tessera-sim ] || [ ! -x build/cli/tessera-cli ]; then
 fi
 
 wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
 export WINEDEBUG=-all
 export WINEPREFIX=$root/build-windows/wine
 # No Mono or Gecko installer dialogs: nothing here needs them, and CI has no display.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
-if [ ! -d "$WINEPREFIX/dosdevices" ]; then
-  echo "== Wine prefix $WINEPREFIX"
-  "$wine" wineboot --init >/dev/null 2>&1
-  /usr/lib/wine/wineserver -w
-fi
+# Two ports lead to the simulator's pty: COM7, a link in Wine's device folder that Wine opens but
+# does not list, and COM20, a port Wine's registry names (so Windows lists it, above COM16).
+com=7
+high=20
+high_link=$WINEPREFIX/com$high-pty
+# Only a hung program meets this; every step takes seconds.
+hang_limit=600
 
 work=$(mktemp -d)
-# One wineserver for the whole run, started here: one that a test starts keeps that test's
-# stderr and writes its own dumps into it.
-/usr/lib/wine/wineserver -p >"$work/wineserver.log" 2>&1 </dev/null
 sim_pid=""
 cleanup() {
-  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; fi
-  rm -f "$WINEPREFIX/dosdevices/com$com"
-  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  local status=$?
+  if [ -n "$sim_pid" ]; then
+    kill -TERM "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+  fi
+  rm -f "$WINEPREFIX/dosdevices/com$com" "$high_link"
+  # Ends every Wine process of this prefix, then waits until the server itself is gone.
+  "$wineserver" -k 2>/dev/null || true
+  "$wineserver" -w 2>/dev/null || true
   rm -rf "$work"
+  exit "$status"
 }
-com=7
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# In the foreground, so that Ctrl-C reaches the program and the run ends at once.
+guarded() {
+  timeout --foreground --kill-after=10 "$hang_limit" "$@"
+}
+
+# A prefix is used only once it was made whole: a run stopped half-way makes it again.
+if [ ! -e "$WINEPREFIX/.tessera-ready" ]; then
+  echo "== Wine prefix $WINEPREFIX"
+  rm -rf "$WINEPREFIX"
+  if ! guarded "$wine" wineboot --init >"$work/wineboot.log" 2>&1 ||
+    ! guarded "$wine" reg add 'HKLM\Software\Wine\Ports' /v "COM$high" /d "$high_link" /f \
+      >>"$work/wineboot.log" 2>&1; then
+    cat "$work/wineboot.log"
+    echo "cannot make the Wine prefix"
+    exit 1
+  fi
+  # The registry is on disk once the server has ended; the next start makes COM20 from it.
+  guarded "$wineserver" -w
+  touch "$WINEPREFIX/.tessera-ready"
+fi
+
+# One wineserver for the whole run, started here: one that a test starts keeps that test's
+# stderr and writes its own dumps into it.
+"$wineserver" -p >"$work/wineserver.log" 2>&1 </dev/null
 
 echo "== unit tests under Wine"
 for test in image/image_tests device/device_tests import/import_tests sim/sim_tests \
   transfer/transfer_tests platform/windows/windows_platform_tests; do
-  if ! "$wine" "build-windows/tests/$test.exe" --gtest_brief=1 >"$work/unit.log" 2>&1; then
+  if ! guarded "$wine" "build-windows/tests/$test.exe" --gtest_brief=1 >"$work/unit.log" 2>&1; then
     cat "$work/unit.log"
     echo "FAILED under Wine: $test"
     exit 1
@@ -52,50 +87,81 @@ for test in image/image_tests device/device_tests import/import_tests sim/sim_te
   grep -E '^\[  PASSED  \]' "$work/unit.log" | sed "s|^|$test: |"
 done
 
-# Starts tessera-sim with the given options and points Wine's COM port at its pty.
+# Starts tessera-sim with the given options, waits until it is ready (or gone), and points both
+# COM ports at its pty.
 start_sim() {
   mkdir -p "$work/ports"
-  build/sim/tessera-sim --ports-dir "$work/ports" --com "$com" "$@" >"$work/sim.out" 2>"$work/sim.err" &
+  rm -f "$work/sim.fifo"
+  mkfifo "$work/sim.fifo"
+  build/sim/tessera-sim --ports-dir "$work/ports" --com "$com" "$@" >"$work/sim.fifo" 2>"$work/sim.err" &
   sim_pid=$!
-  for _ in $(seq 100); do
-    grep -q '^ready$' "$work/sim.out" 2>/dev/null && break
-    sleep 0.1
-  done
-  grep -q '^ready$' "$work/sim.out" || { cat "$work/sim.err"; echo "tessera-sim did not start"; exit 1; }
-  ln -sfn "$(head -n 1 "$work/sim.out")" "$WINEPREFIX/dosdevices/com$com"
+  local pty="" ready="" out
+  exec {out}<"$work/sim.fifo"
+  read -r pty <&"$out" || true
+  read -r ready <&"$out" || true
+  exec {out}<&-
+  if [ "$ready" != ready ]; then
+    cat "$work/sim.err"
+    echo "tessera-sim did not start"
+    exit 1
+  fi
+  ln -sfn "$pty" "$WINEPREFIX/dosdevices/com$com"
+  ln -sfn "$pty" "$high_link"
 }
 
 stop_sim() {
   kill -TERM "$sim_pid"
-  wait "$sim_pid" || { cat "$work/sim.err"; echo "tessera-sim failed"; exit 1; }
+  local status=0
+  wait "$sim_pid" || status=$?
   sim_pid=""
+  if [ "$status" -ne 0 ]; then
+    cat "$work/sim.err"
+    echo "tessera-sim failed (exit $status)"
+    exit 1
+  fi
 }
 
 # Runs tessera-cli.exe, files named as Windows sees them (Z: is the root; a leading / would read
 # as an option there).
 win_cli() {
-  "$wine" build-windows/cli/tessera-cli.exe "$@" 2>"$work/win.err" >"$work/win.out"
+  guarded "$wine" build-windows/cli/tessera-cli.exe "$@" 2>"$work/win.err" >"$work/win.out"
 }
 linux_cli() {
-  XDG_CONFIG_HOME="$work/config" build/cli/tessera-cli "$@" 2>"$work/linux.err" >"$work/linux.out"
+  XDG_CONFIG_HOME="$work/config" guarded build/cli/tessera-cli "$@" 2>"$work/linux.err" >"$work/linux.out"
 }
 tessera_lines() {
   grep -a -v -E '^[0-9a-f]{4}:(err|fixme|warn|trace):|^0x[0-9a-f]+:|^\s+[0-9a-f]{4}: 0x|^wine: |^\s*$' "$1" | tr -d '\r' || true
 }
 
+echo "== ports"
+win_cli ports || { cat "$work/win.err"; echo "ports failed under Wine"; exit 1; }
+tessera_lines "$work/win.out" >"$work/ports.lines"
+if ! head -n 1 "$work/ports.lines" | grep -q '^COM ports as Windows names them' ||
+  [ "$(grep -c -E '^COM([1-9]|1[0-6]) ' "$work/ports.lines")" -ne 16 ] ||
+  ! grep -q -E '^COM'"$high"' +\\\\\.\\COM'"$high"' -> .' "$work/ports.lines"; then
+  cat "$work/win.out"
+  echo "ports did not list COM1..COM16 and COM$high as Windows names them"
+  exit 1
+fi
+grep "^COM$high " "$work/ports.lines"
+
 mkdir -p "$work/config/tessera"
 ln -sfn "$work/ports" "$work/config/tessera/ports"
 
 for model in 2 3; do
-  echo "== model $model: download and upload at 57600 baud, Windows build against Linux build"
+  # The compact model through COM7, the extended one through a port above COM9.
+  if [ "$model" -eq 2 ]; then port=COM$com; else port=COM$high; fi
+  echo "== model $model: download and upload at 57600 baud, Windows build ($port) against Linux build"
   start_sim --model "$model" --store-upload "$work/stored-linux-$model.bin"
-  linux_cli download --port "COM$com" --baud 57600 "$work/linux-$model.cvx"
-  linux_cli upload --port "COM$com" --baud 57600 "$work/linux-$model.cvx"
+  linux_cli download --port "COM$com" --baud 57600 "$work/linux-$model.cvx" ||
+    { cat "$work/linux.err"; echo "download failed on Linux"; exit 1; }
+  linux_cli upload --port "COM$com" --baud 57600 "$work/linux-$model.cvx" ||
+    { cat "$work/linux.err"; echo "upload failed on Linux"; exit 1; }
   stop_sim
   start_sim --model "$model" --store-upload "$work/stored-win-$model.bin"
-  win_cli download --port "COM$com" --baud 57600 "Z:$work/win-$model.cvx" ||
+  win_cli download --port "$port" --baud 57600 "Z:$work/win-$model.cvx" ||
     { cat "$work/win.err"; echo "download failed under Wine"; exit 1; }
-  win_cli upload --port "COM$com" --baud 57600 "Z:$work/win-$model.cvx" ||
+  win_cli upload --port "$port" --baud 57600 "Z:$work/win-$model.cvx" ||
     { cat "$work/win.err"; echo "upload failed under Wine"; exit 1; }
   stop_sim
   cmp "$work/linux-$model.cvx" "$work/win-$model.cvx"
@@ -107,7 +173,7 @@ done
 echo "== a unit that never answers"
 start_sim --fault silent
 status=0
-win_cli download --port "COM$com" --baud 57600 "Z:$work/silent.cvx" || status=$?
+win_cli download --port "COM$high" --baud 57600 "Z:$work/silent.cvx" || status=$?
 stop_sim
 tessera_lines "$work/win.err" >"$work/silent.err"
 if [ "$status" -eq 0 ] || [ -e "$work/silent.cvx" ] ||

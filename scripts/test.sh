@@ -26,3 +26,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 echo "== package"
 deb=$(scripts/package.sh -DTESSERA_WERROR=ON)
 scripts/test-package.sh --deb "$deb"
+
+echo "== Windows build under Wine"
+scripts/test-windows.sh
