@@ -1,0 +1,137 @@
+// Writes the seed scripts of fuzz_device_reply into the folder given: a good download and a good
+// upload of each layout as the simulated processor answers them, so fuzzing starts past the
+// handshake. Each script is replayed through the scripted line once and must succeed there too.
+//   make_device_reply_seeds fuzz/corpus/fuzz_device_reply
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/UserHost.h"
+#include "device/Protocol.h"
+#include "device/StopToken.h"
+#include "fuzz/ScriptedLine.h"
+#include "image/Conversion.h"
+#include "image/SampleImage.h"
+#include "sim/Processor.h"
+#include "sim/SimBackend.h"
+#include "sim/VirtualClock.h"
+#include "transfer/DeviceTransaction.h"
+
+using namespace tessera;
+
+namespace {
+
+class QuietHost final : public UserHost {
+  public:
+    void SetStatus(const std::string& text) override { (void)text; }
+    void ShowMessage(const std::string& text, MessageIcon icon) override {
+        (void)text;
+        (void)icon;
+    }
+};
+
+// Passes everything to the simulated line and files what each read brought under the write
+// before it: the reply that write drew.
+class RecordingLine final : public SerialBackend {
+  public:
+    explicit RecordingLine(SerialBackend& inner) : inner_(inner) {}
+
+    bool OpenDevice(const std::string& portName) override { return inner_.OpenDevice(portName); }
+    bool SetEventMask() override { return inner_.SetEventMask(); }
+    bool SetTimeouts(const SerialTimeouts& timeouts) override {
+        return inner_.SetTimeouts(timeouts);
+    }
+    bool SetLineSettings(const LineSettings& settings) override {
+        return inner_.SetLineSettings(settings);
+    }
+    void CloseDevice() override { inner_.CloseDevice(); }
+    std::size_t Write(std::span<const std::uint8_t> bytes) override {
+        replies.emplace_back();
+        return inner_.Write(bytes);
+    }
+    std::size_t Read(std::span<std::uint8_t> buffer) override {
+        const std::size_t count = inner_.Read(buffer);
+        if (!replies.empty()) {
+            replies.back().bytes.insert(replies.back().bytes.end(), buffer.begin(),
+                                        buffer.begin() + static_cast<std::ptrdiff_t>(count));
+        }
+        return count;
+    }
+    std::size_t BytesWaiting() override { return inner_.BytesWaiting(); }
+    std::string LastError() const override { return inner_.LastError(); }
+
+    std::vector<fuzz::Reply> replies;
+
+  private:
+    SerialBackend& inner_;
+};
+
+struct Seed {
+    const char* name;
+    int modelCode;
+    bool download;
+};
+
+int Transact(SerialBackend& line, VirtualClock& clock, StopToken& stop, bool download) {
+    QuietHost host;
+    CompactImage compact = MakeSampleCompactImage(7);  // as the fuzz target's editor holds them
+    ExtendedImage extended{};
+    CompactToExtended(compact, extended);
+    return DeviceTransaction({line, clock, host, compact, extended, stop}, "COM1",
+                             protocol::kOfferedBauds[0],
+                             download ? kDirectionDownload : kDirectionUpload);
+}
+
+bool MakeSeed(const Seed& seed, const std::string& folder) {
+    VirtualClock clock;
+    sim::ProcessorConfig config;
+    config.modelCode = seed.modelCode;
+    sim::Processor processor(config);
+    sim::SimBackend sim(clock, processor, "COM1");
+    RecordingLine recording(sim);
+    StopToken stop;
+    if (Transact(recording, clock, stop, seed.download) != kTransactionOk) {
+        std::fprintf(stderr, "%s: the simulated processor's transfer failed\n", seed.name);
+        return false;
+    }
+    const std::uint8_t setup = seed.download ? fuzz::kSetupDownload : 0;
+    const std::vector<std::uint8_t> script = fuzz::EncodeScript(setup, 0, recording.replies);
+
+    VirtualClock replayClock;
+    StopToken replayStop;
+    fuzz::ScriptedLine replay(replayClock, replayStop, setup, 0,
+                              std::span(script).subspan(fuzz::kHeaderLength));
+    if (Transact(replay, replayClock, replayStop, seed.download) != kTransactionOk) {
+        std::fprintf(stderr, "%s: the recorded replies do not replay to a good transfer\n",
+                     seed.name);
+        return false;
+    }
+    std::ofstream out(folder + "/" + seed.name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(script.data()),
+              static_cast<std::streamsize>(script.size()));
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    const Seed seeds[] = {
+        {"download-compact", protocol::kModelCedar, true},
+        {"download-extended", protocol::kModelDamson, true},
+        {"upload-compact", protocol::kModelAlder, false},
+        {"upload-extended", protocol::kModelDamson, false},
+    };
+    bool ok = true;
+    for (const Seed& seed : seeds) {
+        ok = MakeSeed(seed, argv[1]) && ok;
+    }
+    return ok ? 0 : 1;
+}
