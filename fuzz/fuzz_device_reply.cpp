@@ -58,12 +58,6 @@ const Images& SampleImages() {
 
 }  // namespace
 
-// Every input builds two images afresh; the last few inputs' worth of ASan's quarantine is enough
-// to catch a late use and keeps a long run's memory flat.
-extern "C" const char* __asan_default_options() {
-    return "quarantine_size_mb=16";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < fuzz::kHeaderLength) {
         return 0;

@@ -1,10 +1,12 @@
-// Writes the seed scripts of fuzz_device_reply into the folder given: a good download and a good
-// upload of each layout as the simulated processor answers them, so fuzzing starts past the
-// handshake. Each script is replayed through the scripted line once and must succeed there too.
-//   make_device_reply_seeds fuzz/corpus/fuzz_device_reply
+// Writes the seed corpora of the fuzz targets into the folder given, one folder per target, so
+// fuzzing starts past the first checks: sample configuration files of both layouts, and for
+// fuzz_device_reply a good download and upload of each layout as the simulated processor answers
+// them, each replayed through the scripted line once to prove it still succeeds there.
+//   make_fuzz_seeds fuzz/corpus
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <span>
 #include <string>
@@ -15,6 +17,7 @@
 #include "device/StopToken.h"
 #include "fuzz/ScriptedLine.h"
 #include "image/Conversion.h"
+#include "image/Layout.h"
 #include "image/SampleImage.h"
 #include "sim/Processor.h"
 #include "sim/SimBackend.h"
@@ -86,7 +89,15 @@ int Transact(SerialBackend& line, VirtualClock& clock, StopToken& stop, bool dow
                              download ? kDirectionDownload : kDirectionUpload);
 }
 
-bool MakeSeed(const Seed& seed, const std::string& folder) {
+bool WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+bool MakeReplySeed(const Seed& seed, const std::filesystem::path& folder) {
     VirtualClock clock;
     sim::ProcessorConfig config;
     config.modelCode = seed.modelCode;
@@ -110,17 +121,21 @@ bool MakeSeed(const Seed& seed, const std::string& folder) {
                      seed.name);
         return false;
     }
-    std::ofstream out(folder + "/" + seed.name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(script.data()),
-              static_cast<std::streamsize>(script.size()));
-    return static_cast<bool>(out);
+    return WriteFile(folder / seed.name, script);
+}
+
+// The two layouts' sample files, for every target that reads a whole file.
+bool MakeFileSeeds(const std::filesystem::path& folder) {
+    const CompactImage compact = MakeSampleCompactImage(7);
+    const ExtendedImage extended = MakeSampleExtendedFile(7);
+    return WriteFile(folder / "compact", compact) && WriteFile(folder / "extended", extended);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        std::fprintf(stderr, "usage: %s CORPUS-FOLDER\n", argv[0]);
         return 2;
     }
     const Seed seeds[] = {
@@ -129,9 +144,11 @@ int main(int argc, char** argv) {
         {"upload-compact", protocol::kModelAlder, false},
         {"upload-extended", protocol::kModelDamson, false},
     };
-    bool ok = true;
+    const std::filesystem::path root = argv[1];
+    bool ok =
+        MakeFileSeeds(root / "fuzz_config_file") && MakeFileSeeds(root / "fuzz_checksum_by_marker");
     for (const Seed& seed : seeds) {
-        ok = MakeSeed(seed, argv[1]) && ok;
+        ok = MakeReplySeed(seed, root / "fuzz_device_reply") && ok;
     }
     return ok ? 0 : 1;
 }
