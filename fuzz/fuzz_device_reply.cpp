@@ -10,15 +10,11 @@
 
 #include "common/UserHost.h"
 #include "device/Protocol.h"
-#include "device/StopToken.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ScriptedLine.h"
+#include "fuzz/ScriptedTransaction.h"
 #include "image/Checksum.h"
-#include "image/Conversion.h"
 #include "image/Layout.h"
-#include "image/SampleImage.h"
-#include "sim/VirtualClock.h"
-#include "transfer/DeviceTransaction.h"
 
 using namespace tessera;
 
@@ -41,18 +37,8 @@ class CheckingHost final : public UserHost {
     int lastDone_ = 0;
 };
 
-struct Images {
-    CompactImage compact;
-    ExtendedImage extended;
-};
-
-const Images& SampleImages() {
-    static const Images images = [] {
-        Images made{};
-        made.compact = MakeSampleCompactImage(7);
-        CompactToExtended(made.compact, made.extended);
-        return made;
-    }();
+const fuzz::EditorImages& Sample() {
+    static const fuzz::EditorImages images = fuzz::SampleEditorImages();
     return images;
 }
 
@@ -62,36 +48,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < fuzz::kHeaderLength) {
         return 0;
     }
-    const std::uint8_t setup = data[0];
-    VirtualClock clock;
-    StopToken stop;
-    CheckingHost host;
-    fuzz::ScriptedLine line(clock, stop, setup, data[1],
-                            std::span(data + fuzz::kHeaderLength, size - fuzz::kHeaderLength));
-
-    const Images& before = SampleImages();
-    Images images = before;
-    if ((setup & fuzz::kSetupCorruptImage) != 0) {
+    fuzz::EditorImages images = Sample();
+    if ((data[0] & fuzz::kSetupCorruptImage) != 0) {
         images.compact[100] ^= 0x5A;
         images.extended[100] ^= 0x5A;
     }
-    const Images given = images;
-    const bool download = (setup & fuzz::kSetupDownload) != 0;
-    const int baud = protocol::kOfferedBauds[(setup & fuzz::kSetupBaudMask) >> 1];
-    std::string model;
-    const int result =
-        DeviceTransaction({line, clock, host, images.compact, images.extended, stop, &model},
-                          "COM1", baud, download ? kDirectionDownload : kDirectionUpload);
+    const fuzz::EditorImages given = images;
+    CheckingHost host;
+    const fuzz::ScriptRun run = fuzz::RunScript(std::span(data, size), host, images);
 
-    FUZZ_CHECK(result == kTransactionOk || result == kTransactionFailed ||
-               result == kTransactionStopped);
-    FUZZ_CHECK(!line.IsOpen());
-    FUZZ_CHECK(result != kTransactionStopped || stop.Requested());
-    if (download && result == kTransactionOk) {
-        if (model == protocol::kModelNames[protocol::kExtendedModelCode]) {
+    FUZZ_CHECK(run.result == kTransactionOk || run.result == kTransactionFailed ||
+               run.result == kTransactionStopped);
+    FUZZ_CHECK(!run.portLeftOpen);
+    FUZZ_CHECK(run.result != kTransactionStopped || run.stopRequested);
+    if (run.download && run.result == kTransactionOk) {
+        if (run.model == protocol::kModelNames[protocol::kExtendedModelCode]) {
             FUZZ_CHECK(ChecksumByMarkerMatches(images.extended, kExtended.checksum));
         } else {
-            FUZZ_CHECK(!model.empty());
+            FUZZ_CHECK(!run.model.empty());
             FUZZ_CHECK(ChecksumByMarkerMatches(images.compact, kCompact.checksum));
         }
     } else {

@@ -16,7 +16,7 @@
 #include "device/Protocol.h"
 #include "device/StopToken.h"
 #include "fuzz/ScriptedLine.h"
-#include "image/Conversion.h"
+#include "fuzz/ScriptedTransaction.h"
 #include "image/Layout.h"
 #include "image/SampleImage.h"
 #include "sim/Processor.h"
@@ -79,16 +79,6 @@ struct Seed {
     bool download;
 };
 
-int Transact(SerialBackend& line, VirtualClock& clock, StopToken& stop, bool download) {
-    QuietHost host;
-    CompactImage compact = MakeSampleCompactImage(7);  // as the fuzz target's editor holds them
-    ExtendedImage extended{};
-    CompactToExtended(compact, extended);
-    return DeviceTransaction({line, clock, host, compact, extended, stop}, "COM1",
-                             protocol::kOfferedBauds[0],
-                             download ? kDirectionDownload : kDirectionUpload);
-}
-
 bool WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
@@ -105,18 +95,20 @@ bool MakeReplySeed(const Seed& seed, const std::filesystem::path& folder) {
     sim::SimBackend sim(clock, processor, "COM1");
     RecordingLine recording(sim);
     StopToken stop;
-    if (Transact(recording, clock, stop, seed.download) != kTransactionOk) {
+    QuietHost host;
+    fuzz::EditorImages images = fuzz::SampleEditorImages();
+    if (DeviceTransaction({recording, clock, host, images.compact, images.extended, stop}, "COM1",
+                          protocol::kOfferedBauds[0],
+                          seed.download ? kDirectionDownload : kDirectionUpload) !=
+        kTransactionOk) {
         std::fprintf(stderr, "%s: the simulated processor's transfer failed\n", seed.name);
         return false;
     }
     const std::uint8_t setup = seed.download ? fuzz::kSetupDownload : 0;
     const std::vector<std::uint8_t> script = fuzz::EncodeScript(setup, 0, recording.replies);
 
-    VirtualClock replayClock;
-    StopToken replayStop;
-    fuzz::ScriptedLine replay(replayClock, replayStop, setup, 0,
-                              std::span(script).subspan(fuzz::kHeaderLength));
-    if (Transact(replay, replayClock, replayStop, seed.download) != kTransactionOk) {
+    fuzz::EditorImages replayed = fuzz::SampleEditorImages();
+    if (fuzz::RunScript(script, host, replayed).result != kTransactionOk) {
         std::fprintf(stderr, "%s: the recorded replies do not replay to a good transfer\n",
                      seed.name);
         return false;
