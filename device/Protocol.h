@@ -90,9 +90,9 @@ inline std::string BlockLengthCommand(std::size_t length) {
 
 inline constexpr int kHandshakeReplyLength = 20;  // "Ok" read after the wait
 inline constexpr int kSpeedCheckReplyLength = 2;  // taking the answers to the twenty e bytes
-inline constexpr int kIdentityReplyLength = 14;   // "%6x.%2x.%4x"
+inline constexpr int kIdentityReplyLength = 14;   // revision.model.serial, 6, 2 and 4 hex digits
 inline constexpr int kUploadDoneReplyLength = 2;  // "Ok" after the last upload block
-inline constexpr const char* kIdentityFormat = "%6x.%2x.%4x";
+inline constexpr const char* kIdentityFormat = "%6x.%2x.%4x";          // as the editor reads it
 inline constexpr const char* kIdentityReplyFormat = "%06x.%02x.%04x";  // as the unit sends it
 
 // ---- Transaction -----------------------------------------------------------------------------

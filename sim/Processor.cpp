@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/Bytes.h"
+#include "device/Identity.h"
 #include "device/Protocol.h"
 #include "image/Layout.h"
 #include "image/SampleImage.h"
@@ -143,12 +144,8 @@ void Processor::StartCommand(std::uint8_t byte, Duration now) {
             const std::uint32_t revision =
                 config_.faults.oldFirmware ? kOldFirmwareRevision : config_.revision;
             const int model = config_.faults.unknownModel ? kUnknownModelCode : config_.modelCode;
-            char reply[32];
-            std::snprintf(reply, sizeof reply, proto::kIdentityReplyFormat,
-                          static_cast<unsigned>(revision & 0xFFFFFFu),
-                          static_cast<unsigned>(model & 0xFF),
-                          static_cast<unsigned>(config_.serial & 0xFFFFu));
-            SendText(reply, "identity reply");
+            SendText(IdentityReplyText({revision, model, static_cast<int>(config_.serial)}),
+                     "identity reply");
             return;
         }
         case proto::kEndLink:
