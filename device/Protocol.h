@@ -62,27 +62,29 @@ inline constexpr const char* kAccessCode = "M7305";  // puts the unit in configu
 inline constexpr char kHandshake = 'e';              // answered "Ok"
 inline constexpr const char* kOk = "Ok";
 inline constexpr char kSpeedChangeLetter = 'B';
-inline constexpr const char* kSpeedChangeFormat = "B%06d";
+inline constexpr int kSpeedChangeDigits = 6;  // decimal baud rate, zero-padded
 inline constexpr char kIdentify = 'I';
 inline constexpr char kEndLink = 'X';
 inline constexpr const char* kEndAndShutDown = "X05";  // after a successful upload only
 inline constexpr char kBlockLengthLetter = 'L';
-inline constexpr const char* kBlockLengthFormat = "L%06X";
-inline constexpr char kDownloadFirst = 'N';  // before the first download block only
+inline constexpr int kBlockLengthDigits = 6;  // hexadecimal byte count, zero-padded
+inline constexpr char kDownloadFirst = 'N';   // before the first download block only
 inline constexpr char kDownloadNext = 'Q';
 inline constexpr char kUploadFirst = 'n';  // before the first upload block only
 inline constexpr char kUploadNext = 'q';
-inline constexpr std::size_t kLongestCommand = 7;
+inline constexpr std::size_t kLongestCommand =
+    1 + static_cast<std::size_t>(std::max(kSpeedChangeDigits, kBlockLengthDigits));
 
 inline std::string SpeedChangeCommand(int baud) {
     char text[32];
-    std::snprintf(text, sizeof text, kSpeedChangeFormat, baud);
+    std::snprintf(text, sizeof text, "%c%0*d", kSpeedChangeLetter, kSpeedChangeDigits, baud);
     return text;
 }
 
 inline std::string BlockLengthCommand(std::size_t length) {
     char text[32];
-    std::snprintf(text, sizeof text, kBlockLengthFormat, static_cast<unsigned>(length));
+    std::snprintf(text, sizeof text, "%c%0*X", kBlockLengthLetter, kBlockLengthDigits,
+                  static_cast<unsigned>(length));
     return text;
 }
 
@@ -102,7 +104,7 @@ inline constexpr milliseconds kReopenPause{200};       // between close and reop
 inline constexpr int kSpeedCheckBytes = 20;            // e bytes sent after the reopen
 inline constexpr int kSpeedCheckReads = 21;            // most reads taking their answers
 inline constexpr milliseconds kLinkEndPause{100};      // after X or X05, before the close
-inline constexpr std::uint32_t kOldestRevision = 0x122204;
+inline constexpr std::uint32_t kOldestRevision = 0x122204;  // older firmware is refused
 
 // Model codes of the identity reply; kModelNames is indexed by them.
 inline constexpr int kModelAlder = 0;
