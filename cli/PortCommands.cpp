@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/Commands.h"
+#include "device/PortNames.h"
 #include "platform/PortDiscovery.h"
 
 namespace tessera::cli {
@@ -14,7 +15,7 @@ void Ports() {
     std::cout << "Port aliases: " << PortAliasFolder() << '\n';
     for (int number = 1; number <= kListedComPorts; ++number) {
         const PortMapping mapping = MapComPort(number, listing);
-        std::cout << std::left << std::setw(6) << ("COM" + std::to_string(number));
+        std::cout << std::left << std::setw(6) << ComPortName(number);
         switch (mapping.source) {
             case PortSource::Alias:
                 if (mapping.description.empty()) {

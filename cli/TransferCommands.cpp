@@ -1,5 +1,6 @@
 // download and upload: the editor's transfer commands over a real serial line.
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <iostream>
@@ -24,8 +25,8 @@ namespace tessera::cli {
 namespace {
 
 struct TransferOptions {
-    std::string port = "COM1";  // as the connect dialog opens
-    int baud = 28800;
+    std::string port = ComPortName(kDefaultComPort);  // as the connect dialog opens
+    int baud = protocol::kDefaultBaud;
     std::string file;
     std::string trace;   // line log file; empty: none
     std::string backup;  // upload only: where the processor's configuration is saved first
@@ -34,18 +35,28 @@ struct TransferOptions {
 // The upload did not start because the backup before it failed.
 constexpr int kExitBackupFailed = 3;
 
+// The offered speeds in their order, `last` before the final one: "57600, 28800, 14400 or 9600".
+std::string OfferedSpeeds(const char* last) {
+    const auto& bauds = protocol::kOfferedBauds;
+    std::string text;
+    for (std::size_t i = 0; i < bauds.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == bauds.size() ? last : ", ";
+        text += std::to_string(bauds[i]);
+    }
+    return text;
+}
+
 // The same choices the connect dialog offers, refused with exit 2 otherwise.
 bool ValidChoice(const TransferOptions& o) {
     if (!ComPortNumber(o.port)) {
         std::cerr << "tessera-cli: --port must be COM1, COM2, ... (got \"" << o.port << "\")\n";
         return false;
     }
-    for (const int baud : protocol::kOfferedBauds) {
-        if (baud == o.baud) {
-            return true;
-        }
+    if (std::ranges::find(protocol::kOfferedBauds, o.baud) != protocol::kOfferedBauds.end()) {
+        return true;
     }
-    std::cerr << "tessera-cli: --baud must be 57600, 28800, 14400 or 9600 (got " << o.baud << ")\n";
+    std::cerr << "tessera-cli: --baud must be " << OfferedSpeeds(" or ") << " (got " << o.baud
+              << ")\n";
     return false;
 }
 
@@ -164,7 +175,7 @@ void Upload(const TransferOptions& o, Outcome& outcome) {
 void AddTransferOptions(CLI::App* command, TransferOptions& o) {
     command->add_option("--port", o.port, "COM port, mapped as `tessera-cli ports` shows")
         ->capture_default_str();
-    command->add_option("--baud", o.baud, "line speed after connecting: 57600, 28800, 14400, 9600")
+    command->add_option("--baud", o.baud, "line speed after connecting: " + OfferedSpeeds(", "))
         ->capture_default_str();
     command->add_option("--trace", o.trace,
                         "write a line log to this file: every byte, pause, open and close");

@@ -18,6 +18,8 @@ using std::chrono::milliseconds;
 
 inline constexpr int kConnectBaud = 9600;  // every transaction starts here
 inline constexpr std::array<int, 4> kOfferedBauds = {57600, 28800, 14400, 9600};
+inline constexpr int kDefaultBaudIndex = 1;  // a transfer is offered 28800 first
+inline constexpr int kDefaultBaud = kOfferedBauds[static_cast<std::size_t>(kDefaultBaudIndex)];
 inline constexpr int kBitsPerByte = 10;  // start bit, 8 data bits, stop bit
 inline constexpr int kParityNone = 0;
 inline constexpr int kParityOdd = 1;
