@@ -242,7 +242,8 @@ Minimum RunVirtual(const Run& run) {
     const StopToken never;
     const TransactionContext context{
         backend, clock, host, minimum.images.compact, minimum.images.extended, never};
-    minimum.ok = DeviceTransaction(context, "COM1", run.baud, run.direction) == 0;
+    minimum.ok =
+        DeviceTransaction(context, "COM1", run.baud, run.direction) == TransactionResult::Ok;
     minimum.total = clock.Now();
     for (const Pause& pause : clock.Pauses()) {
         minimum.pauses += pause.length;
@@ -358,7 +359,7 @@ bool RunReal(const Run& run, const std::string& simProgram, const std::string& p
                                          m.images.compact, m.images.extended, never};
         const Duration cpuBefore = CpuTime(RUSAGE_SELF);
         const Duration start = m.clock.Now();
-        m.ok = DeviceTransaction(context, "COM1", run.baud, run.direction) == 0;
+        m.ok = DeviceTransaction(context, "COM1", run.baud, run.direction) == TransactionResult::Ok;
         m.wall = m.clock.Now() - start;
         m.editorCpu = CpuTime(RUSAGE_SELF) - cpuBefore;
         m.reading = backend.reading;

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "cli/Commands.h"
@@ -67,10 +68,11 @@ struct Images {
 };
 
 // Runs `work` on a transaction context over the real line, inside a line log when one was asked
-// for, with the first SIGINT or SIGTERM as a request to stop. kTransactionFailed when the log
-// cannot be written, otherwise what `work` returns.
-int OnTheLine(Images& images, const TransferOptions& o,
-              const std::function<int(const TransactionContext&)>& work) {
+// for, with the first SIGINT or SIGTERM as a request to stop. Nothing when the log cannot be
+// written (said on stderr), otherwise what `work` returns.
+template <typename Result>
+std::optional<Result> OnTheLine(Images& images, const TransferOptions& o,
+                                const std::function<Result(const TransactionContext&)>& work) {
     SystemSerialBackend backend;
     RealClock clock;
     StopToken stop;
@@ -82,7 +84,7 @@ int OnTheLine(Images& images, const TransferOptions& o,
     LineLogFile file;
     if (const std::string error = file.Open(o.trace); !error.empty()) {
         std::cerr << "tessera-cli: cannot write the line log " << o.trace << ": " << error << '\n';
-        return kTransactionFailed;
+        return std::nullopt;
     }
     LineLog log(file, clock);
     LoggingBackend loggedBackend(backend, log);
@@ -91,18 +93,20 @@ int OnTheLine(Images& images, const TransferOptions& o,
 }
 
 // The transaction's result as an exit code; a stop on request is said on stderr.
-int ExitCodeOf(int transactionResult) {
-    if (transactionResult == kTransactionStopped) {
+int ExitCodeOf(TransactionResult result) {
+    if (result == TransactionResult::Stopped) {
         std::cerr << msg::kTransferInterrupted << '\n';
         return kExitInterrupted;
     }
-    return transactionResult == kTransactionOk ? kExitOk : kExitFailure;
+    return result == TransactionResult::Ok ? kExitOk : kExitFailure;
 }
 
 int Transact(Images& images, const TransferOptions& o, int direction) {
-    return ExitCodeOf(OnTheLine(images, o, [&](const TransactionContext& context) {
-        return DeviceTransaction(context, o.port, o.baud, direction);
-    }));
+    const auto result =
+        OnTheLine<TransactionResult>(images, o, [&](const TransactionContext& context) {
+            return DeviceTransaction(context, o.port, o.baud, direction);
+        });
+    return result ? ExitCodeOf(*result) : kExitFailure;
 }
 
 void Download(const TransferOptions& o, Outcome& outcome) {
@@ -151,18 +155,23 @@ void Upload(const TransferOptions& o, Outcome& outcome) {
         outcome.exitCode = Transact(images, o, kDirectionUpload);
         return;
     }
-    const int result = OnTheLine(images, o, [&](const TransactionContext& context) {
-        return static_cast<int>(UploadWithBackup(
-            context, o.port, o.baud, [&](auto image) { return SaveFile(o.backup, image); }));
-    });
-    switch (static_cast<BackupUploadResult>(result)) {
+    const auto result =
+        OnTheLine<BackupUploadResult>(images, o, [&](const TransactionContext& context) {
+            return UploadWithBackup(context, o.port, o.baud,
+                                    [&](auto image) { return SaveFile(o.backup, image); });
+        });
+    if (!result) {
+        outcome.exitCode = kExitFailure;  // no line log, so nothing was downloaded or uploaded
+        return;
+    }
+    switch (*result) {
         case BackupUploadResult::Uploaded:
             break;
         case BackupUploadResult::UploadFailed:
             outcome.exitCode = kExitFailure;
             break;
         case BackupUploadResult::Stopped:
-            outcome.exitCode = ExitCodeOf(kTransactionStopped);
+            outcome.exitCode = ExitCodeOf(TransactionResult::Stopped);
             break;
         case BackupUploadResult::BackupFailed:
         case BackupUploadResult::BackupNotSaved:

@@ -77,7 +77,7 @@ TEST_P(EverySpeed, AWholeTransactionTakesExactlyTheProtocolsTimeline) {
     for (const int direction : {kDirectionDownload, kDirectionUpload}) {
         SCOPED_TRACE(direction == kDirectionDownload ? "download" : "upload");
         Rig rig(Holding(proto::kModelCedar));
-        ASSERT_EQ(rig.Run(direction, baud), kTransactionOk);
+        ASSERT_EQ(rig.Run(direction, baud), TransactionResult::Ok);
         EXPECT_EQ(rig.clock.Now(), TransactionTimeline(baud, direction, kCompactSize));
     }
 }
@@ -85,7 +85,7 @@ TEST_P(EverySpeed, AWholeTransactionTakesExactlyTheProtocolsTimeline) {
 TEST_P(EverySpeed, TheLineIsQuietForThePacingAndBlockPausesAfterEveryUploadBlock) {
     const int baud = GetParam();
     Rig rig(Holding(proto::kModelDamson));
-    ASSERT_EQ(rig.Run(kDirectionUpload, baud), kTransactionOk);
+    ASSERT_EQ(rig.Run(kDirectionUpload, baud), TransactionResult::Ok);
 
     // From the last byte of each block to the first bit of whatever the editor sends next.
     const auto& events = rig.sim.Events();
@@ -118,7 +118,7 @@ TEST_P(EverySpeed, ABlockThatCannotLeaveBeforeItsDeadlineIsACommError) {
             rig.sim.HoldOutput(100, milliseconds{300});
         }
     };
-    EXPECT_EQ(rig.Run(kDirectionUpload, baud), kTransactionFailed);
+    EXPECT_EQ(rig.Run(kDirectionUpload, baud), TransactionResult::Failed);
 
     const auto& events = rig.sim.Events();
     const auto shortBlock = std::find_if(events.begin(), events.end(), [](const auto& e) {

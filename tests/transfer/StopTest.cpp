@@ -90,7 +90,7 @@ TEST_P(StopInEveryPhase, EndsTheLinkWithXAtTheSpeedInForceAndLeavesTheProcessorF
         }
     };
 
-    EXPECT_EQ(rig.Run(c.direction, kBaud), kTransactionStopped);
+    EXPECT_EQ(rig.Run(c.direction, kBaud), TransactionResult::Stopped);
 
     ASSERT_GE(seen, c.occurrence) << "the phase was never reached";
     EXPECT_EQ(rig.TraceSince(mark), c.tail);
@@ -109,7 +109,7 @@ TEST_P(StopInEveryPhase, EndsTheLinkWithXAtTheSpeedInForceAndLeavesTheProcessorF
     const StopToken none;
     EXPECT_EQ(DeviceTransaction({rig.line, rig.clock, rig.host, rig.compact, rig.extended, none},
                                 "COM1", kBaud, c.direction),
-              kTransactionOk);
+              TransactionResult::Ok);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transaction, StopInEveryPhase, ::testing::ValuesIn(EveryPhase()),
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Transaction, StopInEveryPhase, ::testing::ValuesIn(Ever
 TEST(StopInEveryPhase, AStopAskedBeforeTheStartSendsNothing) {
     Rig rig(Holding(proto::kModelCedar));
     rig.stop.Request();
-    EXPECT_EQ(rig.Run(kDirectionDownload, kBaud), kTransactionStopped);
+    EXPECT_EQ(rig.Run(kDirectionDownload, kBaud), TransactionResult::Stopped);
     EXPECT_TRUE(rig.sim.Events().empty());
     EXPECT_EQ(rig.host.LastStatus(), msg::kStatusTransferStopped);
 }

@@ -17,7 +17,7 @@ bool Contains(const Trace& trace, const Trace& part) {
 
 TEST(TransactionRun, ConnectsChangesSpeedAndIdentifiesWithTheProtocolsPauses) {
     Rig rig(Holding(protocol::kExtendedModelCode));
-    ASSERT_EQ(rig.Run(kDirectionDownload, 57600), 0);
+    ASSERT_EQ(rig.Run(kDirectionDownload, 57600), TransactionResult::Ok);
 
     Trace expected = {"open 9600",
                       "p100",
@@ -55,7 +55,7 @@ TEST(TransactionRun, EachStepIsShownBeforeItsFirstCommandAndTheBlockCountBeforeT
             SCOPED_TRACE((direction == kDirectionDownload ? "download, model " : "upload, model ") +
                          std::to_string(model));
             Rig rig(Holding(model));
-            ASSERT_EQ(rig.Run(direction, 28800), 0);
+            ASSERT_EQ(rig.Run(direction, 28800), TransactionResult::Ok);
             const std::string blocks =
                 std::to_string(model == protocol::kExtendedModelCode ? 46 : 41);
             // Each milestone with the command the editor wrote next.
@@ -78,7 +78,7 @@ TEST(TransactionRun, EachStepIsShownBeforeItsFirstCommandAndTheBlockCountBeforeT
 
 TEST(TransactionRun, APortThatDoesNotExistEndsAfterTheFirstHandshakeWithItsReason) {
     Rig rig(Holding(protocol::kModelBirch));
-    EXPECT_EQ(rig.Run(kDirectionUpload, 28800, "COM12"), -1);
+    EXPECT_EQ(rig.Run(kDirectionUpload, 28800, "COM12"), TransactionResult::Failed);
     EXPECT_TRUE(rig.WritesSince(0).empty());
     // Two drains, the access code's pacing, the second, the e's pacing and the 320 ms wait.
     EXPECT_EQ(rig.clock.Now(), std::chrono::milliseconds{100 + 18 + 37 + 1000 + 100 + 18 + 320});
@@ -93,7 +93,7 @@ TEST(TransactionRun, AReopenThatFailsStillTakesEveryAnswerReadBeforeGivingUp) {
     rig.line.beforeOpen = [&rig](int index) {
         rig.sim.RefuseOpenSteps({.lineSettings = index == 1});
     };
-    EXPECT_EQ(rig.Run(kDirectionDownload, 14400), -1);
+    EXPECT_EQ(rig.Run(kDirectionDownload, 14400), TransactionResult::Failed);
 
     Trace expected = {"open refused", "close"};  // opened, then closed when set-up failed
     expected.insert(expected.end(), 20, "p18");  // the e bytes pace with nothing open
@@ -112,10 +112,11 @@ TEST(TransactionRun, AReopenThatFailsStillTakesEveryAnswerReadBeforeGivingUp) {
 TEST(TransactionRun, RevisionsOlderThan122204AreRefused) {
     struct Case {
         std::uint32_t revision;
-        int result;
+        TransactionResult result;
     };
     for (const Case c :
-         {Case{0x122204, 0}, Case{0x010105, 0}, Case{0x122104, -1}, Case{0x123103, -1}}) {
+         {Case{0x122204, TransactionResult::Ok}, Case{0x010105, TransactionResult::Ok},
+          Case{0x122104, TransactionResult::Failed}, Case{0x123103, TransactionResult::Failed}}) {
         SCOPED_TRACE(c.revision);
         sim::ProcessorConfig config = Holding(protocol::kModelCedar);
         config.revision = c.revision;
@@ -123,7 +124,7 @@ TEST(TransactionRun, RevisionsOlderThan122204AreRefused) {
         EXPECT_EQ(rig.Run(kDirectionDownload), c.result);
         const auto messages = rig.host.Messages();
         ASSERT_FALSE(messages.empty());
-        EXPECT_EQ(messages[0].first == msg::kFirmwareTooOld, c.result != 0);
+        EXPECT_EQ(messages[0].first == msg::kFirmwareTooOld, c.result != TransactionResult::Ok);
     }
 }
 
@@ -151,7 +152,7 @@ TEST_P(EveryModel, TransfersAtTheChosenSpeed) {
     const ExtendedImage extendedBefore = rig.extended;
     const bool extended = modelCode == protocol::kExtendedModelCode;
 
-    ASSERT_EQ(rig.Run(direction, baud), 0);
+    ASSERT_EQ(rig.Run(direction, baud), TransactionResult::Ok);
 
     EXPECT_EQ(rig.OpenBauds(), (std::vector<int>{9600, baud}));
     EXPECT_TRUE(Contains(rig.TraceSince(),

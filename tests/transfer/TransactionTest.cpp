@@ -41,7 +41,7 @@ struct WayOut {
     const char* portName = "COM1";
     std::function<void(sim::Faults&)> faults = nullptr;
     std::function<void(Rig&)> setUp = nullptr;  // disturbs the line or the window's images
-    int result = -1;
+    TransactionResult result = TransactionResult::Failed;
     std::string finalStatus;
     std::vector<Message> messages;
     Trace tail;  // the last events of the line and of the user's view, in order
@@ -198,7 +198,7 @@ std::vector<WayOut> AllWaysOut() {
         {.name = "DownloadDone",
          .modelCode = protocol::kModelBirch,
          .baud = 14400,
-         .result = 0,
+         .result = TransactionResult::Ok,
          .finalStatus = msg::kStatusDownloadDone,
          .messages = {{Formatted(msg::kDownloadDoneFormat, "Birch"), MessageIcon::None}},
          .tail =
@@ -225,7 +225,7 @@ std::vector<WayOut> AllWaysOut() {
          .modelCode = protocol::kModelCedar,
          .direction = kDirectionUpload,
          .baud = 9600,
-         .result = 0,
+         .result = TransactionResult::Ok,
          .finalStatus = msg::kStatusUploadDone,
          .messages = {{Formatted(msg::kUploadDoneFormat, "Cedar"), MessageIcon::None}},
          .tail = UploadDone("Cedar")},
@@ -233,7 +233,7 @@ std::vector<WayOut> AllWaysOut() {
          .modelCode = protocol::kModelCedar,
          .direction = kDirectionUpload,
          .faults = [](sim::Faults& f) { f.noFinalOk = true; },
-         .result = 0,
+         .result = TransactionResult::Ok,
          .finalStatus = msg::kStatusUploadDone,
          .messages = {{Formatted(msg::kUploadDoneFormat, "Cedar"), MessageIcon::None}},
          .tail = Joined({"p40", "p100"}, UploadDone("Cedar"))},
@@ -264,7 +264,7 @@ TEST_P(WaysOut, EndsTheLinkInItsOwnOrderWithItsTexts) {
     ASSERT_GE(trace.size(), c.tail.size());
     EXPECT_EQ(Trace(trace.end() - static_cast<std::ptrdiff_t>(c.tail.size()), trace.end()), c.tail);
     EXPECT_FALSE(rig.sim.PortOpen());
-    if (c.result != 0 || c.direction == kDirectionUpload) {
+    if (c.result != TransactionResult::Ok || c.direction == kDirectionUpload) {
         EXPECT_EQ(rig.compact, compactBefore);
         EXPECT_EQ(rig.extended, extendedBefore);
     }
