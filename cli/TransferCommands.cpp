@@ -101,7 +101,7 @@ int ExitCodeOf(TransactionResult result) {
     return result == TransactionResult::Ok ? kExitOk : kExitFailure;
 }
 
-int Transact(Images& images, const TransferOptions& o, int direction) {
+int Transact(Images& images, const TransferOptions& o, TransferDirection direction) {
     const auto result =
         OnTheLine<TransactionResult>(images, o, [&](const TransactionContext& context) {
             return DeviceTransaction(context, o.port, o.baud, direction);
@@ -120,7 +120,7 @@ void Download(const TransferOptions& o, Outcome& outcome) {
         return;
     }
     Images images;
-    if (const int code = Transact(images, o, kDirectionDownload); code != kExitOk) {
+    if (const int code = Transact(images, o, TransferDirection::Download); code != kExitOk) {
         outcome.exitCode = code;
         return;
     }
@@ -152,7 +152,7 @@ void Upload(const TransferOptions& o, Outcome& outcome) {
     }
     Images images{loaded->judged.compact, loaded->judged.extended};
     if (o.backup.empty()) {
-        outcome.exitCode = Transact(images, o, kDirectionUpload);
+        outcome.exitCode = Transact(images, o, TransferDirection::Upload);
         return;
     }
     const auto result =

@@ -35,7 +35,7 @@ class Transaction {
     Transaction(const TransactionContext& context, const std::string& portName, int baudRate)
         : c_(context), port_(context.backend, context.clock), name_(portName), baud_(baudRate) {}
 
-    TransactionResult Run(int direction);
+    TransactionResult Run(TransferDirection direction);
 
   private:
     // Each phase returns false when the transaction ends in it, with result_ set.
@@ -214,7 +214,7 @@ TransactionResult Transaction::Upload() {
     return TransactionResult::Ok;
 }
 
-TransactionResult Transaction::Run(int direction) {
+TransactionResult Transaction::Run(TransferDirection direction) {
     if (c_.stop.Requested()) {
         Stopped();  // asked before anything went out: there is no link to end
         return result_;
@@ -222,13 +222,13 @@ TransactionResult Transaction::Run(int direction) {
     if (!Connect() || !ChangeSpeed() || !Identify()) {
         return result_;
     }
-    return direction == kDirectionDownload ? Download() : Upload();
+    return direction == TransferDirection::Download ? Download() : Upload();
 }
 
 }  // namespace
 
 TransactionResult DeviceTransaction(const TransactionContext& context, const std::string& portName,
-                                    int baudRate, int direction) {
+                                    int baudRate, TransferDirection direction) {
     Transaction transaction(context, portName, baudRate);
     return transaction.Run(direction);
 }

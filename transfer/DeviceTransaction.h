@@ -13,8 +13,8 @@
 
 namespace tessera {
 
-inline constexpr int kDirectionDownload = 1;
-inline constexpr int kDirectionUpload = 0;
+// Which way the image goes over the line.
+enum class TransferDirection { Upload = 0, Download = 1 };
 
 // What a transaction works on: the line, the time, the user, the editor's two images (a download
 // replaces both on success; an upload only reads them), and the user's request to stop.
@@ -31,6 +31,6 @@ struct TransactionContext {
 
 // Ok when the transfer succeeded, Failed on every failure, Stopped when stopped on request.
 TransactionResult DeviceTransaction(const TransactionContext& context, const std::string& portName,
-                                    int baudRate, int direction);
+                                    int baudRate, TransferDirection direction);
 
 }  // namespace tessera

@@ -16,7 +16,7 @@ BackupUploadResult UploadWithBackup(const TransactionContext& context, const std
     const TransactionContext download{context.backend, context.clock,    context.host,
                                       backup->compact, backup->extended, context.stop};
     const TransactionResult downloaded =
-        DeviceTransaction(download, portName, baudRate, kDirectionDownload);
+        DeviceTransaction(download, portName, baudRate, TransferDirection::Download);
     if (downloaded == TransactionResult::Stopped) {
         return BackupUploadResult::Stopped;
     }
@@ -31,7 +31,7 @@ BackupUploadResult UploadWithBackup(const TransactionContext& context, const std
     if (context.stop.Requested()) {
         return BackupUploadResult::Stopped;
     }
-    switch (DeviceTransaction(context, portName, baudRate, kDirectionUpload)) {
+    switch (DeviceTransaction(context, portName, baudRate, TransferDirection::Upload)) {
         case TransactionResult::Ok:
             return BackupUploadResult::Uploaded;
         case TransactionResult::Stopped:

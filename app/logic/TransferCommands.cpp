@@ -154,13 +154,13 @@ void DownloadConfiguration(EditorWindow& window, const TransferLineFactory& make
     }
     std::string model;
     const TransactionResult result =
-        !asked->line
-            ? LineMissing(window.view())
-            : Transact(window, *asked->line, msg::kDownloadLabel, "download", &model,
-                       [&](const TransactionContext& context) {
-                           return DeviceTransaction(context, PortNameOf(asked->choice),
-                                                    BaudRateOf(asked->choice), kDirectionDownload);
-                       });
+        !asked->line ? LineMissing(window.view())
+                     : Transact(window, *asked->line, msg::kDownloadLabel, "download", &model,
+                                [&](const TransactionContext& context) {
+                                    return DeviceTransaction(context, PortNameOf(asked->choice),
+                                                             BaudRateOf(asked->choice),
+                                                             TransferDirection::Download);
+                                });
     if (result != TransactionResult::Ok) {
         // A failed or cancelled download wrote nothing: the images keep what they held before.
         window.ClearLoadedState();
@@ -193,7 +193,7 @@ void UploadConfiguration(EditorWindow& window, const TransferLineFactory& makeLi
                      return UploadAfterBackup(context, *asked);
                  }
                  return DeviceTransaction(context, PortNameOf(asked->choice),
-                                          BaudRateOf(asked->choice), kDirectionUpload);
+                                          BaudRateOf(asked->choice), TransferDirection::Upload);
              });
 }
 

@@ -155,7 +155,8 @@ struct Rig {
     explicit Rig(sim::ProcessorConfig config = {});
 
     // The whole transaction over the tampered line, with the rig's images as the window's.
-    TransactionResult Run(int direction, int baud = 57600, const std::string& portName = "COM1");
+    TransactionResult Run(TransferDirection direction, int baud = 57600,
+                          const std::string& portName = "COM1");
 
     // Brings `port` into configuration mode at `baud` the way a transaction does, for the tests of
     // a single transfer. Returns the line event count afterwards, as a mark for Since().
