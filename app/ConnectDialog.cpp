@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QLayout>
 #include <QShowEvent>
+#include <type_traits>
 
 #include "common/Messages.h"
 #include "device/PortNames.h"
@@ -66,6 +67,8 @@ ConnectDialog::ConnectDialog(QWidget* parent) : QDialog(parent), ui_(new Ui::Con
     }
     QAbstractButton* const radios[] = {ui_->baud57600, ui_->baud28800, ui_->baud14400,
                                        ui_->baud9600};
+    // A speed added to the offered list needs its button in the form as well.
+    static_assert(std::extent_v<decltype(radios)> == protocol::kOfferedBauds.size());
     for (std::size_t i = 0; i < protocol::kOfferedBauds.size(); ++i) {
         radios[i]->setText(QString::number(protocol::kOfferedBauds[i]));
         ui_->baudRates->setId(radios[i], static_cast<int>(i));

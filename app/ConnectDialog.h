@@ -20,7 +20,7 @@ class ConnectDialog : public QDialog {
     explicit ConnectDialog(QWidget* parent = nullptr);
     ~ConnectDialog() override;
 
-    int baudIndex = -1;        // checked radio button: 0 57600, 1 28800, 2 14400, 3 9600
+    int baudIndex = -1;        // checked radio button: index of protocol::kOfferedBauds
     int portIndex = -1;        // selected entry: 0 "COM 1" .. 15 "COM 16"
     bool offerBackup = false;  // an upload: the backup check box is shown, unticked
     bool backup = false;

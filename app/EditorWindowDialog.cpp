@@ -237,10 +237,12 @@ std::optional<LineLogTarget> EditorWindowDialog::OpenLineLog(const std::string& 
     return OpenLineLogFile(what);
 }
 
-int EditorWindowDialog::RunTransaction(const std::string& title, StopToken& stop,
-                                       const std::function<int(UserHost&)>& transaction) {
+TransactionResult EditorWindowDialog::RunTransaction(
+    const std::string& title, StopToken& stop,
+    const std::function<TransactionResult(UserHost&)>& transaction) {
     transferRunning_ = true;
-    const int result = RunTransactionOnWorker(this, *this, ToQt(title), stop, transaction);
+    const TransactionResult result =
+        RunTransactionOnWorker(this, *this, ToQt(title), stop, transaction);
     transferRunning_ = false;
     return result;
 }

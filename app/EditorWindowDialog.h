@@ -56,8 +56,9 @@ class EditorWindowDialog : public QDialog, public EditorView {
     std::optional<ConnectChoice> AskConnection(const ConnectChoice& opening,
                                                bool offerBackup) override;
     std::optional<LineLogTarget> OpenLineLog(const std::string& what) override;
-    int RunTransaction(const std::string& title, StopToken& stop,
-                       const std::function<int(UserHost&)>& transaction) override;
+    TransactionResult RunTransaction(
+        const std::string& title, StopToken& stop,
+        const std::function<TransactionResult(UserHost&)>& transaction) override;
 
   public slots:
     // Enter (the dialog's OK) never ends the program; Exit, Escape and closing the window do.

@@ -58,12 +58,13 @@ class GuiThreadHost final : public UserHost {
 
 }  // namespace
 
-int RunTransactionOnWorker(QWidget* window, UserHost& windowHost, const QString& title,
-                           StopToken& stop, const std::function<int(UserHost&)>& transaction) {
+TransactionResult RunTransactionOnWorker(
+    QWidget* window, UserHost& windowHost, const QString& title, StopToken& stop,
+    const std::function<TransactionResult(UserHost&)>& transaction) {
     TransferProgressDialog progress(window, title);
     progress.OfferCancel(stop);
     GuiThreadHost host(progress, windowHost);
-    int result = -1;
+    TransactionResult result = TransactionResult::Failed;
     bool escaped = false;
     std::thread worker([&] {
         try {
@@ -82,7 +83,7 @@ int RunTransactionOnWorker(QWidget* window, UserHost& windowHost, const QString&
     worker.join();
     if (escaped) {
         ShowMessageBox(window, msg::kInternalError, MessageIcon::Stop);
-        return -1;
+        return TransactionResult::Failed;
     }
     return result;
 }

@@ -8,6 +8,7 @@
 
 #include "common/UserHost.h"
 #include "device/StopToken.h"
+#include "transfer/TransferResult.h"
 
 class QWidget;
 
@@ -15,7 +16,8 @@ namespace tessera::gui {
 
 // `window` owns the progress display and the message boxes; `windowHost` gets the status texts;
 // the display's Cancel sets `stop`. Returns the transaction's result once the worker has ended.
-int RunTransactionOnWorker(QWidget* window, UserHost& windowHost, const QString& title,
-                           StopToken& stop, const std::function<int(UserHost&)>& transaction);
+TransactionResult RunTransactionOnWorker(
+    QWidget* window, UserHost& windowHost, const QString& title, StopToken& stop,
+    const std::function<TransactionResult(UserHost&)>& transaction);
 
 }  // namespace tessera::gui

@@ -211,9 +211,10 @@ struct Run {
     const char* model;
     int modelCode;
     int baud;
-    int direction;
+    TransferDirection direction;
     std::string Name() const {
-        return std::string(model) + (direction == kDirectionDownload ? " download " : " upload ") +
+        return std::string(model) +
+               (direction == TransferDirection::Download ? " download " : " upload ") +
                std::to_string(baud);
     }
 };
@@ -236,13 +237,14 @@ Minimum RunVirtual(const Run& run) {
     MeasuringBackend backend(line, clock);
     QuietHost host;
     Minimum minimum;
-    if (run.direction == kDirectionUpload) {
+    if (run.direction == TransferDirection::Upload) {
         minimum.images = ImagesToUpload();
     }
     const StopToken never;
     const TransactionContext context{
         backend, clock, host, minimum.images.compact, minimum.images.extended, never};
-    minimum.ok = DeviceTransaction(context, "COM1", run.baud, run.direction) == 0;
+    minimum.ok =
+        DeviceTransaction(context, "COM1", run.baud, run.direction) == TransactionResult::Ok;
     minimum.total = clock.Now();
     for (const Pause& pause : clock.Pauses()) {
         minimum.pauses += pause.length;
@@ -347,7 +349,7 @@ bool RunReal(const Run& run, const std::string& simProgram, const std::string& p
             std::fprintf(stderr, "transfer_bench: %s did not start\n", simProgram.c_str());
             return false;
         }
-        if (run.direction == kDirectionUpload) {
+        if (run.direction == TransferDirection::Upload) {
             m.images = ImagesToUpload();
         }
         TermiosBackend line;
@@ -358,7 +360,7 @@ bool RunReal(const Run& run, const std::string& simProgram, const std::string& p
                                          m.images.compact, m.images.extended, never};
         const Duration cpuBefore = CpuTime(RUSAGE_SELF);
         const Duration start = m.clock.Now();
-        m.ok = DeviceTransaction(context, "COM1", run.baud, run.direction) == 0;
+        m.ok = DeviceTransaction(context, "COM1", run.baud, run.direction) == TransactionResult::Ok;
         m.wall = m.clock.Now() - start;
         m.editorCpu = CpuTime(RUSAGE_SELF) - cpuBefore;
         m.reading = backend.reading;
@@ -421,8 +423,8 @@ int main(int argc, char** argv) {
     std::vector<Run> runs;
     for (const auto& [model, code] : {std::pair{"Cedar", 2}, std::pair{"Damson", 3}}) {
         for (const int baud : protocol::kOfferedBauds) {
-            runs.push_back({model, code, baud, kDirectionDownload});
-            runs.push_back({model, code, baud, kDirectionUpload});
+            runs.push_back({model, code, baud, TransferDirection::Download});
+            runs.push_back({model, code, baud, TransferDirection::Upload});
         }
     }
     std::printf("%-22s %6s %6s %5s %6s | %6s %7s %9s %6s %11s %6s %5s | %11s %6s %4s %6s %4s\n",

@@ -2,7 +2,6 @@
 
 #include <iostream>
 
-#include "common/Messages.h"
 #include "platform/FileIo.h"
 
 namespace tessera::cli {
@@ -24,18 +23,6 @@ std::optional<LoadedFile> ReadAndJudge(const std::string& path) {
         return std::nullopt;
     }
     return LoadedFile{JudgeConfigurationFile(read.bytes), read.fileSize};
-}
-
-const char* RefusalMessage(LoadOutcome outcome) {
-    switch (outcome) {
-        case LoadOutcome::Invalid:
-            return msg::kFileInvalid;
-        case LoadOutcome::ChecksumMismatch:
-            return msg::kChecksumIncorrect;
-        case LoadOutcome::Loaded:
-            break;
-    }
-    return "";
 }
 
 bool SaveFile(const std::string& path, std::span<const std::uint8_t> bytes) {

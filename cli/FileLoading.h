@@ -17,9 +17,6 @@ struct LoadedFile {
 // nothing; otherwise returns the judgement, whatever its outcome.
 std::optional<LoadedFile> ReadAndJudge(const std::string& path);
 
-// The editor's message for an outcome that would not load; empty for Loaded.
-const char* RefusalMessage(LoadOutcome outcome);
-
 // Writes `bytes` as Save does; prints the reason on stderr and returns false on failure.
 bool SaveFile(const std::string& path, std::span<const std::uint8_t> bytes);
 

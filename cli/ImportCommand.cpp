@@ -145,7 +145,7 @@ int Import(const ImportOptions& o) {
     }
     ImportRun run =
         ImportOutputConfiguration(read.bytes, compact, importImage, destinationOutput, host);
-    if (run.outcome != ImportOutcome::Imported) {
+    if (run.outcome != LoadOutcome::Loaded) {
         Note(o.from + " was not imported; " + o.out + " not written");
         return kExitFailure;
     }

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "device/PortNames.h"
 #include "platform/PortDiscovery.h"
 
 namespace tessera::cli {
 namespace {
 
 void PrintMapping(const PortMapping& mapping) {
-    std::cout << std::left << std::setw(6) << ("COM" + std::to_string(mapping.number));
+    std::cout << std::left << std::setw(6) << ComPortName(mapping.number);
     switch (mapping.source) {
         case PortSource::Alias:
             if (mapping.description.empty()) {

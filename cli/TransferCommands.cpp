@@ -1,8 +1,10 @@
 // download and upload: the editor's transfer commands over a real serial line.
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "cli/Commands.h"
@@ -24,8 +26,8 @@ namespace tessera::cli {
 namespace {
 
 struct TransferOptions {
-    std::string port = "COM1";  // as the connect dialog opens
-    int baud = 28800;
+    std::string port = ComPortName(kDefaultComPort);  // as the connect dialog opens
+    int baud = protocol::kDefaultBaud;
     std::string file;
     std::string trace;   // line log file; empty: none
     std::string backup;  // upload only: where the processor's configuration is saved first
@@ -34,18 +36,28 @@ struct TransferOptions {
 // The upload did not start because the backup before it failed.
 constexpr int kExitBackupFailed = 3;
 
+// The offered speeds in their order, `last` before the final one: "57600, 28800, 14400 or 9600".
+std::string OfferedSpeeds(const char* last) {
+    const auto& bauds = protocol::kOfferedBauds;
+    std::string text;
+    for (std::size_t i = 0; i < bauds.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == bauds.size() ? last : ", ";
+        text += std::to_string(bauds[i]);
+    }
+    return text;
+}
+
 // The same choices the connect dialog offers, refused with exit 2 otherwise.
 bool ValidChoice(const TransferOptions& o) {
     if (!ComPortNumber(o.port)) {
         std::cerr << "tessera-cli: --port must be COM1, COM2, ... (got \"" << o.port << "\")\n";
         return false;
     }
-    for (const int baud : protocol::kOfferedBauds) {
-        if (baud == o.baud) {
-            return true;
-        }
+    if (std::ranges::find(protocol::kOfferedBauds, o.baud) != protocol::kOfferedBauds.end()) {
+        return true;
     }
-    std::cerr << "tessera-cli: --baud must be 57600, 28800, 14400 or 9600 (got " << o.baud << ")\n";
+    std::cerr << "tessera-cli: --baud must be " << OfferedSpeeds(" or ") << " (got " << o.baud
+              << ")\n";
     return false;
 }
 
@@ -56,10 +68,11 @@ struct Images {
 };
 
 // Runs `work` on a transaction context over the real line, inside a line log when one was asked
-// for, with the first SIGINT or SIGTERM as a request to stop. kTransactionFailed when the log
-// cannot be written, otherwise what `work` returns.
-int OnTheLine(Images& images, const TransferOptions& o,
-              const std::function<int(const TransactionContext&)>& work) {
+// for, with the first SIGINT or SIGTERM as a request to stop. Nothing when the log cannot be
+// written (said on stderr), otherwise what `work` returns.
+template <typename Result>
+std::optional<Result> OnTheLine(Images& images, const TransferOptions& o,
+                                const std::function<Result(const TransactionContext&)>& work) {
     SystemSerialBackend backend;
     RealClock clock;
     StopToken stop;
@@ -71,7 +84,7 @@ int OnTheLine(Images& images, const TransferOptions& o,
     LineLogFile file;
     if (const std::string error = file.Open(o.trace); !error.empty()) {
         std::cerr << "tessera-cli: cannot write the line log " << o.trace << ": " << error << '\n';
-        return kTransactionFailed;
+        return std::nullopt;
     }
     LineLog log(file, clock);
     LoggingBackend loggedBackend(backend, log);
@@ -80,18 +93,20 @@ int OnTheLine(Images& images, const TransferOptions& o,
 }
 
 // The transaction's result as an exit code; a stop on request is said on stderr.
-int ExitCodeOf(int transactionResult) {
-    if (transactionResult == kTransactionStopped) {
+int ExitCodeOf(TransactionResult result) {
+    if (result == TransactionResult::Stopped) {
         std::cerr << msg::kTransferInterrupted << '\n';
         return kExitInterrupted;
     }
-    return transactionResult == kTransactionOk ? kExitOk : kExitFailure;
+    return result == TransactionResult::Ok ? kExitOk : kExitFailure;
 }
 
-int Transact(Images& images, const TransferOptions& o, int direction) {
-    return ExitCodeOf(OnTheLine(images, o, [&](const TransactionContext& context) {
-        return DeviceTransaction(context, o.port, o.baud, direction);
-    }));
+int Transact(Images& images, const TransferOptions& o, TransferDirection direction) {
+    const auto result =
+        OnTheLine<TransactionResult>(images, o, [&](const TransactionContext& context) {
+            return DeviceTransaction(context, o.port, o.baud, direction);
+        });
+    return result ? ExitCodeOf(*result) : kExitFailure;
 }
 
 void Download(const TransferOptions& o, Outcome& outcome) {
@@ -105,7 +120,7 @@ void Download(const TransferOptions& o, Outcome& outcome) {
         return;
     }
     Images images;
-    if (const int code = Transact(images, o, kDirectionDownload); code != kExitOk) {
+    if (const int code = Transact(images, o, TransferDirection::Download); code != kExitOk) {
         outcome.exitCode = code;
         return;
     }
@@ -137,21 +152,26 @@ void Upload(const TransferOptions& o, Outcome& outcome) {
     }
     Images images{loaded->judged.compact, loaded->judged.extended};
     if (o.backup.empty()) {
-        outcome.exitCode = Transact(images, o, kDirectionUpload);
+        outcome.exitCode = Transact(images, o, TransferDirection::Upload);
         return;
     }
-    const int result = OnTheLine(images, o, [&](const TransactionContext& context) {
-        return static_cast<int>(UploadWithBackup(
-            context, o.port, o.baud, [&](auto image) { return SaveFile(o.backup, image); }));
-    });
-    switch (static_cast<BackupUploadResult>(result)) {
+    const auto result =
+        OnTheLine<BackupUploadResult>(images, o, [&](const TransactionContext& context) {
+            return UploadWithBackup(context, o.port, o.baud,
+                                    [&](auto image) { return SaveFile(o.backup, image); });
+        });
+    if (!result) {
+        outcome.exitCode = kExitFailure;  // no line log, so nothing was downloaded or uploaded
+        return;
+    }
+    switch (*result) {
         case BackupUploadResult::Uploaded:
             break;
         case BackupUploadResult::UploadFailed:
             outcome.exitCode = kExitFailure;
             break;
         case BackupUploadResult::Stopped:
-            outcome.exitCode = ExitCodeOf(kTransactionStopped);
+            outcome.exitCode = ExitCodeOf(TransactionResult::Stopped);
             break;
         case BackupUploadResult::BackupFailed:
         case BackupUploadResult::BackupNotSaved:
@@ -164,7 +184,7 @@ void Upload(const TransferOptions& o, Outcome& outcome) {
 void AddTransferOptions(CLI::App* command, TransferOptions& o) {
     command->add_option("--port", o.port, "COM port, mapped as `tessera-cli ports` shows")
         ->capture_default_str();
-    command->add_option("--baud", o.baud, "line speed after connecting: 57600, 28800, 14400, 9600")
+    command->add_option("--baud", o.baud, "line speed after connecting: " + OfferedSpeeds(", "))
         ->capture_default_str();
     command->add_option("--trace", o.trace,
                         "write a line log to this file: every byte, pause, open and close");

@@ -19,8 +19,18 @@ IdentityReply ParseIdentityReply(std::string_view reply) {
     unsigned revision = 0;
     unsigned model = 0;
     unsigned serial = 0;
-    const int read = std::sscanf(text.c_str(), "%6x.%2x.%4x", &revision, &model, &serial);
+    const int read =
+        std::sscanf(text.c_str(), protocol::kIdentityFormat, &revision, &model, &serial);
     return {Identity{revision, static_cast<int>(model), static_cast<int>(serial)}, read == 3};
+}
+
+std::string IdentityReplyText(const Identity& identity) {
+    char text[protocol::kIdentityReplyLength + 1];
+    std::snprintf(text, sizeof text, protocol::kIdentityReplyFormat,
+                  static_cast<unsigned>(identity.revision & 0xFFFFFFu),
+                  static_cast<unsigned>(identity.modelCode) & 0xFFu,
+                  static_cast<unsigned>(identity.serial) & 0xFFFFu);
+    return text;
 }
 
 int CompareRevision(std::uint32_t a, std::uint32_t b) {

@@ -21,8 +21,12 @@ struct IdentityReply {
     bool complete = false;  // all three values were read
 };
 
-// The reply is read as "%6x.%2x.%4x". An incomplete reply is an unknown device to the caller.
+// The reply is read with protocol::kIdentityFormat. An incomplete reply is an unknown device to
+// the caller.
 IdentityReply ParseIdentityReply(std::string_view reply);
+
+// The reply as the unit sends it, kIdentityReplyLength characters: each value is cut to its digits.
+std::string IdentityReplyText(const Identity& identity);
 
 // -1 when a is older than b, 1 when newer, 0 when equal: compared by the last byte (year), then
 // the first (month), then the middle one (day). Bits above 23 play no part.

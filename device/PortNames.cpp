@@ -6,6 +6,8 @@
 namespace tessera {
 namespace {
 
+constexpr std::string_view kPrefix = "COM";
+
 // "/dev/ttyS10" sorts after "/dev/ttyS9": by the trailing number, then by the whole text.
 bool UartBefore(const SerialDevice& a, const SerialDevice& b) {
     const auto number = [](const std::string& path) {
@@ -23,8 +25,11 @@ bool UartBefore(const SerialDevice& a, const SerialDevice& b) {
 
 }  // namespace
 
+std::string ComPortName(int number) {
+    return std::string(kPrefix) + std::to_string(number);
+}
+
 std::optional<int> ComPortNumber(std::string_view portName) {
-    constexpr std::string_view kPrefix = "COM";
     if (portName.size() <= kPrefix.size() || portName.size() > kPrefix.size() + 6 ||
         portName.substr(0, kPrefix.size()) != kPrefix || portName[kPrefix.size()] == '0') {
         return std::nullopt;

@@ -10,9 +10,13 @@
 namespace tessera {
 
 inline constexpr int kListedComPorts = 16;  // COM1..COM16, as the connect dialog offers
+inline constexpr int kDefaultComPort = 1;   // a transfer is offered COM1 first
 
 // "COM7" -> 7. Nothing for any other name, for COM0 and for numbers with leading zeros or signs.
 std::optional<int> ComPortNumber(std::string_view portName);
+
+// 7 -> "COM7": "COM" and the number without a space.
+std::string ComPortName(int number);
 
 struct PortAlias {
     int number = 0;      // n of the alias file COMn

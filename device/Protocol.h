@@ -18,6 +18,8 @@ using std::chrono::milliseconds;
 
 inline constexpr int kConnectBaud = 9600;  // every transaction starts here
 inline constexpr std::array<int, 4> kOfferedBauds = {57600, 28800, 14400, 9600};
+inline constexpr int kDefaultBaudIndex = 1;  // a transfer is offered 28800 first
+inline constexpr int kDefaultBaud = kOfferedBauds[static_cast<std::size_t>(kDefaultBaudIndex)];
 inline constexpr int kBitsPerByte = 10;  // start bit, 8 data bits, stop bit
 inline constexpr int kParityNone = 0;
 inline constexpr int kParityOdd = 1;
@@ -62,27 +64,29 @@ inline constexpr const char* kAccessCode = "M7305";  // puts the unit in configu
 inline constexpr char kHandshake = 'e';              // answered "Ok"
 inline constexpr const char* kOk = "Ok";
 inline constexpr char kSpeedChangeLetter = 'B';
-inline constexpr const char* kSpeedChangeFormat = "B%06d";
+inline constexpr int kSpeedChangeDigits = 6;  // decimal baud rate, zero-padded
 inline constexpr char kIdentify = 'I';
 inline constexpr char kEndLink = 'X';
 inline constexpr const char* kEndAndShutDown = "X05";  // after a successful upload only
 inline constexpr char kBlockLengthLetter = 'L';
-inline constexpr const char* kBlockLengthFormat = "L%06X";
-inline constexpr char kDownloadFirst = 'N';  // before the first download block only
+inline constexpr int kBlockLengthDigits = 6;  // hexadecimal byte count, zero-padded
+inline constexpr char kDownloadFirst = 'N';   // before the first download block only
 inline constexpr char kDownloadNext = 'Q';
 inline constexpr char kUploadFirst = 'n';  // before the first upload block only
 inline constexpr char kUploadNext = 'q';
-inline constexpr std::size_t kLongestCommand = 7;
+inline constexpr std::size_t kLongestCommand =
+    1 + static_cast<std::size_t>(std::max(kSpeedChangeDigits, kBlockLengthDigits));
 
 inline std::string SpeedChangeCommand(int baud) {
     char text[32];
-    std::snprintf(text, sizeof text, kSpeedChangeFormat, baud);
+    std::snprintf(text, sizeof text, "%c%0*d", kSpeedChangeLetter, kSpeedChangeDigits, baud);
     return text;
 }
 
 inline std::string BlockLengthCommand(std::size_t length) {
     char text[32];
-    std::snprintf(text, sizeof text, kBlockLengthFormat, static_cast<unsigned>(length));
+    std::snprintf(text, sizeof text, "%c%0*X", kBlockLengthLetter, kBlockLengthDigits,
+                  static_cast<unsigned>(length));
     return text;
 }
 
@@ -90,9 +94,9 @@ inline std::string BlockLengthCommand(std::size_t length) {
 
 inline constexpr int kHandshakeReplyLength = 20;  // "Ok" read after the wait
 inline constexpr int kSpeedCheckReplyLength = 2;  // taking the answers to the twenty e bytes
-inline constexpr int kIdentityReplyLength = 14;   // "%6x.%2x.%4x"
+inline constexpr int kIdentityReplyLength = 14;   // revision.model.serial, 6, 2 and 4 hex digits
 inline constexpr int kUploadDoneReplyLength = 2;  // "Ok" after the last upload block
-inline constexpr const char* kIdentityFormat = "%6x.%2x.%4x";
+inline constexpr const char* kIdentityFormat = "%6x.%2x.%4x";          // as the editor reads it
 inline constexpr const char* kIdentityReplyFormat = "%06x.%02x.%04x";  // as the unit sends it
 
 // ---- Transaction -----------------------------------------------------------------------------
@@ -102,7 +106,7 @@ inline constexpr milliseconds kReopenPause{200};       // between close and reop
 inline constexpr int kSpeedCheckBytes = 20;            // e bytes sent after the reopen
 inline constexpr int kSpeedCheckReads = 21;            // most reads taking their answers
 inline constexpr milliseconds kLinkEndPause{100};      // after X or X05, before the close
-inline constexpr std::uint32_t kOldestRevision = 0x122204;
+inline constexpr std::uint32_t kOldestRevision = 0x122204;  // older firmware is refused
 
 // Model codes of the identity reply; kModelNames is indexed by them.
 inline constexpr int kModelAlder = 0;

@@ -27,9 +27,9 @@ ScriptRun RunScript(std::span<const std::uint8_t> script, UserHost& host, Editor
     ScriptedLine line(clock, stop, setup, script[1], script.subspan(kHeaderLength));
     run.download = (setup & kSetupDownload) != 0;
     const int baud = protocol::kOfferedBauds[(setup & kSetupBaudMask) >> 1];
-    run.result =
-        DeviceTransaction({line, clock, host, images.compact, images.extended, stop, &run.model},
-                          "COM1", baud, run.download ? kDirectionDownload : kDirectionUpload);
+    run.result = DeviceTransaction(
+        {line, clock, host, images.compact, images.extended, stop, &run.model}, "COM1", baud,
+        run.download ? TransferDirection::Download : TransferDirection::Upload);
     run.portLeftOpen = line.IsOpen();
     run.stopRequested = stop.Requested();
     return run;

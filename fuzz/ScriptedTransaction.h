@@ -21,7 +21,7 @@ struct EditorImages {
 EditorImages SampleEditorImages();
 
 struct ScriptRun {
-    int result = kTransactionFailed;
+    TransactionResult result = TransactionResult::Failed;
     bool download = false;
     bool portLeftOpen = false;
     bool stopRequested = false;

@@ -57,11 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckingHost host;
     const fuzz::ScriptRun run = fuzz::RunScript(std::span(data, size), host, images);
 
-    FUZZ_CHECK(run.result == kTransactionOk || run.result == kTransactionFailed ||
-               run.result == kTransactionStopped);
+    FUZZ_CHECK(run.result == TransactionResult::Ok || run.result == TransactionResult::Failed ||
+               run.result == TransactionResult::Stopped);
     FUZZ_CHECK(!run.portLeftOpen);
-    FUZZ_CHECK(run.result != kTransactionStopped || run.stopRequested);
-    if (run.download && run.result == kTransactionOk) {
+    FUZZ_CHECK(run.result != TransactionResult::Stopped || run.stopRequested);
+    if (run.download && run.result == TransactionResult::Ok) {
         if (run.model == protocol::kModelNames[protocol::kExtendedModelCode]) {
             FUZZ_CHECK(ChecksumByMarkerMatches(images.extended, kExtended.checksum));
         } else {

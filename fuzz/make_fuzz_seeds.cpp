@@ -99,8 +99,8 @@ bool MakeReplySeed(const Seed& seed, const std::filesystem::path& folder) {
     fuzz::EditorImages images = fuzz::SampleEditorImages();
     if (DeviceTransaction({recording, clock, host, images.compact, images.extended, stop}, "COM1",
                           protocol::kOfferedBauds[0],
-                          seed.download ? kDirectionDownload : kDirectionUpload) !=
-        kTransactionOk) {
+                          seed.download ? TransferDirection::Download
+                                        : TransferDirection::Upload) != TransactionResult::Ok) {
         std::fprintf(stderr, "%s: the simulated processor's transfer failed\n", seed.name);
         return false;
     }
@@ -108,7 +108,7 @@ bool MakeReplySeed(const Seed& seed, const std::filesystem::path& folder) {
     const std::vector<std::uint8_t> script = fuzz::EncodeScript(setup, 0, recording.replies);
 
     fuzz::EditorImages replayed = fuzz::SampleEditorImages();
-    if (fuzz::RunScript(script, host, replayed).result != kTransactionOk) {
+    if (fuzz::RunScript(script, host, replayed).result != TransactionResult::Ok) {
         std::fprintf(stderr, "%s: the recorded replies do not replay to a good transfer\n",
                      seed.name);
         return false;

@@ -6,17 +6,12 @@
 #include <span>
 
 #include "image/Layout.h"
+#include "image/LoadOutcome.h"
 
 namespace tessera {
 
 // Enough of a file to judge it: files longer than an extended image are read only this far.
 inline constexpr std::size_t kFileReadLimit = kExtendedSize;
-
-enum class LoadOutcome {
-    Loaded,            // length and checksum right
-    Invalid,           // shorter than a compact image
-    ChecksumMismatch,  // the image as read does not match its own stored checksum
-};
 
 struct JudgedFile {
     LoadOutcome outcome = LoadOutcome::Invalid;

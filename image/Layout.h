@@ -20,6 +20,9 @@ inline constexpr std::uint8_t kMarkerMask = 0xF0;
 inline constexpr std::uint8_t kLowNibbleMask = 0x0F;
 inline constexpr std::uint8_t kExtendedMarker = 0x40;
 
+// Either layout ends with the checksum word and two opaque tail bytes.
+inline constexpr std::size_t kChecksumFromEnd = 4;
+
 inline constexpr std::size_t kOutputModeOffset = 4;  // 0: all outputs copy output 0
 inline constexpr std::size_t kHeaderLength = 17;     // bytes 0..16, same in both layouts
 inline constexpr std::size_t kGroupCount = 4;
@@ -66,7 +69,7 @@ inline constexpr LayoutOffsets kCompact{
     .recordArea = 3908,
     .recordCount = 22,
     .outputArea = 9012,
-    .checksum = 10372,
+    .checksum = kCompactSize - kChecksumFromEnd,
     .size = kCompactSize,
 };
 
@@ -78,7 +81,7 @@ inline constexpr LayoutOffsets kExtended{
     .recordArea = 3912,
     .recordCount = 28,
     .outputArea = 10408,
-    .checksum = 11768,
+    .checksum = kExtendedSize - kChecksumFromEnd,
     .size = kExtendedSize,
 };
 
@@ -100,8 +103,7 @@ static_assert(kCompact.entry(kEntryCount) == kCompact.recordArea);
 static_assert(kExtended.entry(kEntryCount) == kExtended.recordArea);
 static_assert(kCompact.outputArea + kOutputAreaLength == kCompact.checksum);
 static_assert(kExtended.outputArea + kOutputAreaLength == kExtended.checksum);
-static_assert(kCompact.checksum + 4 == kCompactSize);
-static_assert(kExtended.checksum + 4 == kExtendedSize);
+static_assert(kCompact.checksum == 10372 && kExtended.checksum == 11768);
 static_assert(kCompact.outputB(0) == 9396 && kExtended.outputB(0) == 10792);
 static_assert(kExtendedSize - kCompactSize == 1396);
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/Messages.h"
 #include "image/Checksum.h"
 #include "image/Conversion.h"
 
@@ -23,23 +22,11 @@ JudgedImport JudgeImportFile(std::span<const std::uint8_t> fileBytes) {
         // Only the 10376 bytes read are offered, so a marker asking for more fails the match.
         matches = ChecksumByMarkerMatches(judged.compact, kCompact.checksum);
     } else {
-        judged.outcome = ImportOutcome::Invalid;
+        judged.outcome = LoadOutcome::Invalid;
         return judged;
     }
-    judged.outcome = matches ? ImportOutcome::Imported : ImportOutcome::ChecksumMismatch;
+    judged.outcome = matches ? LoadOutcome::Loaded : LoadOutcome::ChecksumMismatch;
     return judged;
-}
-
-const char* ImportRefusalMessage(ImportOutcome outcome) {
-    switch (outcome) {
-        case ImportOutcome::Invalid:
-            return msg::kFileInvalid;
-        case ImportOutcome::ChecksumMismatch:
-            return msg::kChecksumIncorrect;
-        case ImportOutcome::Imported:
-            break;
-    }
-    return "";
 }
 
 }  // namespace tessera

@@ -5,17 +5,13 @@
 #include <span>
 
 #include "image/Layout.h"
+#include "image/LoadOutcome.h"
 
 namespace tessera {
 
-enum class ImportOutcome {
-    Imported,          // length and checksum right
-    Invalid,           // shorter than a compact image
-    ChecksumMismatch,  // checksum by marker differs from the stored word, or cannot be taken
-};
-
 struct JudgedImport {
-    ImportOutcome outcome = ImportOutcome::Invalid;
+    // Loaded: imported. ChecksumMismatch also when the checksum by marker cannot be taken.
+    LoadOutcome outcome = LoadOutcome::Invalid;
     Layout layoutRead = Layout::Compact;  // by length; meaningless when Invalid
     CompactImage compact{};  // the file in compact layout; of it only the output mode byte and
                              // the output area are meaningful
@@ -25,8 +21,5 @@ struct JudgedImport {
 // extended, reduced to compact for the import; 10376..11771: compact, its first 10376 bytes;
 // fewer: invalid. A compact-length file carrying the extended marker is a checksum mismatch.
 JudgedImport JudgeImportFile(std::span<const std::uint8_t> fileBytes);
-
-// The editor's message for an outcome that does not import; empty for Imported.
-const char* ImportRefusalMessage(ImportOutcome outcome);
 
 }  // namespace tessera

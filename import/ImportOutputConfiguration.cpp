@@ -14,8 +14,8 @@ ImportRun ImportOutputConfiguration(std::span<const std::uint8_t> fileBytes,
     const JudgedImport judged = JudgeImportFile(fileBytes);
     ImportRun run;
     run.outcome = judged.outcome;
-    if (judged.outcome != ImportOutcome::Imported) {
-        host.ShowMessage(ImportRefusalMessage(judged.outcome), MessageIcon::Stop);
+    if (judged.outcome != LoadOutcome::Loaded) {
+        host.ShowMessage(RefusalMessage(judged.outcome), MessageIcon::Stop);
         return run;
     }
     run.importedSummary = BuildOutputSummary(judged.compact, SummaryKind::Imported);

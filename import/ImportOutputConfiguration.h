@@ -14,9 +14,9 @@
 namespace tessera {
 
 struct ImportRun {
-    ImportOutcome outcome = ImportOutcome::Invalid;
-    std::string importedSummary;  // the imported output summary's new text, when Imported
-    ImportControls controls;      // the import controls' new state, when Imported
+    LoadOutcome outcome = LoadOutcome::Invalid;  // Loaded: the file was taken as the import
+    std::string importedSummary;  // the imported output summary's new text, when Loaded
+    ImportControls controls;      // the import controls' new state, when Loaded
 };
 
 // `fileBytes`: the chosen file's first bytes (at most 11772 are looked at). A refusal shows its

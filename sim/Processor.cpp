@@ -3,9 +3,11 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 #include "common/Bytes.h"
+#include "device/Identity.h"
 #include "device/Protocol.h"
 #include "image/Layout.h"
 #include "image/SampleImage.h"
@@ -15,15 +17,16 @@ namespace {
 
 namespace proto = protocol;
 
-constexpr std::uint32_t kOldFirmwareRevision = 0x122104;
-constexpr int kUnknownModelCode = 4;
+// A day before the oldest revision the editor accepts (the day is the middle byte).
+constexpr std::uint32_t kOldFirmwareRevision = proto::kOldestRevision - 0x100;
+static_assert((proto::kOldestRevision & 0xFF00u) != 0,
+              "the oldest revision's day has no day before it");
+// The first code with no model name.
+constexpr int kUnknownModelCode = static_cast<int>(proto::kModelNames.size());
 constexpr std::array<int, 10> kSupportedBauds = {1200,  2400,  4800,  9600,  14400,
                                                  19200, 28800, 38400, 57600, 115200};
-constexpr std::size_t kAccessDigits = 4;
-constexpr std::size_t kSpeedDigits = 6;
-constexpr std::size_t kLengthDigits = 6;
-// The checksum word sits this far from the end of either layout, before two tail bytes.
-constexpr std::size_t kChecksumFromEnd = 4;
+// The digits after the access code's letter.
+constexpr std::size_t kAccessDigits = std::string_view(proto::kAccessCode).size() - 1;
 // What the byte0-high fault adds to byte 0 (and so to the whole-byte sum).
 constexpr std::uint8_t kHighNibbleFault = 0x10;
 
@@ -136,19 +139,17 @@ void Processor::StartCommand(std::uint8_t byte, Duration now) {
         case proto::kSpeedChangeLetter:
         case proto::kBlockLengthLetter:
             argument_.assign(1, letter);
-            argumentLength_ = letter == proto::kSpeedChangeLetter ? kSpeedDigits : kLengthDigits;
+            argumentLength_ = static_cast<std::size_t>(letter == proto::kSpeedChangeLetter
+                                                           ? proto::kSpeedChangeDigits
+                                                           : proto::kBlockLengthDigits);
             state_ = State::Argument;
             return;
         case proto::kIdentify: {
             const std::uint32_t revision =
                 config_.faults.oldFirmware ? kOldFirmwareRevision : config_.revision;
             const int model = config_.faults.unknownModel ? kUnknownModelCode : config_.modelCode;
-            char reply[32];
-            std::snprintf(reply, sizeof reply, proto::kIdentityReplyFormat,
-                          static_cast<unsigned>(revision & 0xFFFFFFu),
-                          static_cast<unsigned>(model & 0xFF),
-                          static_cast<unsigned>(config_.serial & 0xFFFFu));
-            SendText(reply, "identity reply");
+            SendText(IdentityReplyText({revision, model, static_cast<int>(config_.serial)}),
+                     "identity reply");
             return;
         }
         case proto::kEndLink:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device/Clock.h"
+#include "device/Protocol.h"
 #include "sim/Faults.h"
 #include "sim/Line.h"
 
@@ -15,7 +16,7 @@ namespace tessera::sim {
 
 struct ProcessorConfig {
     int modelCode = 3;
-    std::uint32_t revision = 0x122204;
+    std::uint32_t revision = protocol::kOldestRevision;
     std::uint32_t serial = 0x10;
     std::vector<std::uint8_t> image;  // empty: a generated sample of the model's layout
     Faults faults;

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "device/PortNames.h"
 #include "device/Protocol.h"
 #include "platform/posix/LineTermios.h"
 #include "platform/posix/PosixTime.h"
@@ -97,9 +98,9 @@ std::string PtyServer::CreateAlias(const std::string& folder, int comNumber) {
     if (error) {
         return folder + ": " + error.message();
     }
-    const fs::path alias = fs::path(folder) / ("COM" + std::to_string(comNumber));
-    const fs::path staging =
-        fs::path(folder) / (".COM" + std::to_string(comNumber) + "." + std::to_string(::getpid()));
+    const std::string name = ComPortName(comNumber);
+    const fs::path alias = fs::path(folder) / name;
+    const fs::path staging = fs::path(folder) / ("." + name + "." + std::to_string(::getpid()));
     fs::remove(staging, error);
     fs::create_symlink(devicePath_, staging, error);
     if (!error) {

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <cstdio>
 #include <iostream>
 
 #include "common/Version.h"
@@ -23,13 +24,20 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
+// A value in hexadecimal, zero-padded to `digits`, as the identity reply shows it.
+std::string Hex(std::uint32_t value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*x", digits, static_cast<unsigned>(value));
+    return text;
+}
+
 struct Options {
     std::string portsDir = PortAliasFolder();
     int com = 1;
     int model = protocol::kExtendedModelCode;
     std::string image;
-    std::string revision = "122204";
-    std::string serial = "0010";
+    std::string revision = Hex(sim::ProcessorConfig{}.revision, 6);
+    std::string serial = Hex(sim::ProcessorConfig{}.serial, 4);
     std::string storeUpload;
     std::vector<std::string> faults;
     std::string trace;

@@ -35,15 +35,15 @@ class Transaction {
     Transaction(const TransactionContext& context, const std::string& portName, int baudRate)
         : c_(context), port_(context.backend, context.clock), name_(portName), baud_(baudRate) {}
 
-    int Run(int direction);
+    TransactionResult Run(TransferDirection direction);
 
   private:
     // Each phase returns false when the transaction ends in it, with result_ set.
     bool Connect();
     bool ChangeSpeed();
     bool Identify();
-    int Download();
-    int Upload();
+    TransactionResult Download();
+    TransactionResult Upload();
 
     void SendByte(char byte) { port_.WriteByte(static_cast<std::uint8_t>(byte)); }
     bool ReplyIsOk(int length) { return ReadReply(port_, length) == protocol::kOk; }
@@ -64,7 +64,7 @@ class Transaction {
     }
     void Stopped() {
         c_.host.SetStatus(msg::kStatusTransferStopped);
-        result_ = kTransactionStopped;
+        result_ = TransactionResult::Stopped;
     }
 
     const TransactionContext& c_;
@@ -73,7 +73,7 @@ class Transaction {
     int baud_;
     Identity identity_;
     std::string model_;
-    int result_ = kTransactionFailed;
+    TransactionResult result_ = TransactionResult::Failed;
 };
 
 bool Transaction::Connect() {
@@ -166,54 +166,55 @@ bool Transaction::Identify() {
     return true;
 }
 
-int Transaction::Download() {
+TransactionResult Transaction::Download() {
     c_.host.ShowStep(TransferStep::Blocks);
     c_.host.SetStatus(msg::kStatusDownloadStart);
-    const int result = ModelLayout(identity_.modelCode) == Layout::Extended
-                           ? DownloadExtendedImage(port_, c_.compact, c_.extended, c_.host, c_.stop)
-                           : DownloadCompactImage(port_, c_.compact, c_.extended, c_.host, c_.stop);
+    const TransferResult result =
+        ModelLayout(identity_.modelCode) == Layout::Extended
+            ? DownloadExtendedImage(port_, c_.compact, c_.extended, c_.host, c_.stop)
+            : DownloadCompactImage(port_, c_.compact, c_.extended, c_.host, c_.stop);
     EndLink();
-    if (result == kTransferStopped) {
+    if (result == TransferResult::Stopped) {
         Stopped();
         return result_;
     }
-    if (result != kTransferOk) {
+    if (result != TransferResult::Ok) {
         c_.host.ShowMessage(Format(msg::kDownloadFailedFormat, model_), MessageIcon::None);
         c_.host.SetStatus(msg::kStatusDownloadFailed);
-        return kTransactionFailed;
+        return TransactionResult::Failed;
     }
     c_.host.ShowMessage(Format(msg::kDownloadDoneFormat, model_), MessageIcon::None);
     c_.host.SetStatus(msg::kStatusDownloadDone);
-    return kTransactionOk;
+    return TransactionResult::Ok;
 }
 
-int Transaction::Upload() {
+TransactionResult Transaction::Upload() {
     c_.host.ShowStep(TransferStep::Blocks);
     c_.host.SetStatus(msg::kStatusUploadStart);
-    const int result =
+    const TransferResult result =
         ModelLayout(identity_.modelCode) == Layout::Extended
             ? UploadExtendedImage(port_, c_.extended, c_.host, c_.stop)
             : PrepareCompactUpload(port_, c_.compact, identity_.modelCode, c_.host, c_.stop);
-    if (result == kTransferStopped) {
+    if (result == TransferResult::Stopped) {
         EndLink();
         Stopped();
         return result_;
     }
-    if (result != kTransferOk) {
+    if (result != TransferResult::Ok) {
         EndLink();
         c_.host.ShowMessage(Format(msg::kUploadFailedFormat, model_), MessageIcon::None);
         c_.host.SetStatus(msg::kStatusUploadFailed);
-        return kTransactionFailed;
+        return TransactionResult::Failed;
     }
     SendCommand(port_, protocol::kEndAndShutDown);
     c_.clock.Sleep(protocol::kLinkEndPause);
     port_.Close();
     c_.host.ShowMessage(Format(msg::kUploadDoneFormat, model_), MessageIcon::None);
     c_.host.SetStatus(msg::kStatusUploadDone);
-    return kTransactionOk;
+    return TransactionResult::Ok;
 }
 
-int Transaction::Run(int direction) {
+TransactionResult Transaction::Run(TransferDirection direction) {
     if (c_.stop.Requested()) {
         Stopped();  // asked before anything went out: there is no link to end
         return result_;
@@ -221,13 +222,13 @@ int Transaction::Run(int direction) {
     if (!Connect() || !ChangeSpeed() || !Identify()) {
         return result_;
     }
-    return direction == kDirectionDownload ? Download() : Upload();
+    return direction == TransferDirection::Download ? Download() : Upload();
 }
 
 }  // namespace
 
-int DeviceTransaction(const TransactionContext& context, const std::string& portName, int baudRate,
-                      int direction) {
+TransactionResult DeviceTransaction(const TransactionContext& context, const std::string& portName,
+                                    int baudRate, TransferDirection direction) {
     Transaction transaction(context, portName, baudRate);
     return transaction.Run(direction);
 }

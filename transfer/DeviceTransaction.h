@@ -9,11 +9,12 @@
 #include "device/SerialBackend.h"
 #include "device/StopToken.h"
 #include "image/Layout.h"
+#include "transfer/TransferResult.h"
 
 namespace tessera {
 
-inline constexpr int kDirectionDownload = 1;
-inline constexpr int kDirectionUpload = 0;
+// Which way the image goes over the line.
+enum class TransferDirection { Upload = 0, Download = 1 };
 
 // What a transaction works on: the line, the time, the user, the editor's two images (a download
 // replaces both on success; an upload only reads them), and the user's request to stop.
@@ -28,14 +29,8 @@ struct TransactionContext {
     std::string* identifiedModel = nullptr;
 };
 
-inline constexpr int kTransactionOk = 0;
-inline constexpr int kTransactionFailed = -1;
-// Stopped on request at a command or block boundary: X went out at the speed in force, then the
-// pause and the close. No message is shown; the images are as a failed transfer leaves them.
-inline constexpr int kTransactionStopped = -3;
-
-// 0 when the transfer succeeded, -1 on every failure, kTransactionStopped when stopped.
-int DeviceTransaction(const TransactionContext& context, const std::string& portName, int baudRate,
-                      int direction);
+// Ok when the transfer succeeded, Failed on every failure, Stopped when stopped on request.
+TransactionResult DeviceTransaction(const TransactionContext& context, const std::string& portName,
+                                    int baudRate, TransferDirection direction);
 
 }  // namespace tessera

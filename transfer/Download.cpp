@@ -16,8 +16,8 @@ namespace {
 // Requests blocks until the whole image has come, ten reads in a row brought nothing, or the
 // user asked to stop (looked at before each request, between empty reads and after the last
 // block, never while a block is arriving).
-int ReceiveImage(SerialPort& port, std::span<std::uint8_t> buffer, UserHost& host,
-                 const StopToken& stop) {
+TransferResult ReceiveImage(SerialPort& port, std::span<std::uint8_t> buffer, UserHost& host,
+                            const StopToken& stop) {
     Clock& clock = port.GetClock();
     std::size_t missing = buffer.size();
     std::size_t position = 0;
@@ -27,7 +27,7 @@ int ReceiveImage(SerialPort& port, std::span<std::uint8_t> buffer, UserHost& hos
     DrainInput(port);
     while (missing > 0) {
         if (stop.Requested()) {
-            return kTransferStopped;
+            return TransferResult::Stopped;
         }
         const std::size_t n = NextBlockLength(missing);
         SendBlockRequest(port, n, firstRequest, protocol::kDownloadFirst, protocol::kDownloadNext);
@@ -42,47 +42,51 @@ int ReceiveImage(SerialPort& port, std::span<std::uint8_t> buffer, UserHost& hos
             clock.Sleep(protocol::kEmptyReadPause);
             ++idle;
             if (stop.Requested()) {
-                return kTransferStopped;  // nothing is arriving, so nothing is cut off
+                return TransferResult::Stopped;  // nothing is arriving, so nothing is cut off
             }
         }
         if (idle == protocol::kMaxEmptyReads) {
-            return kTransferFailed;
+            return TransferResult::Failed;
         }
         host.ShowProgress(BlockCount(position), totalBlocks);
     }
-    return stop.Requested() ? kTransferStopped : kTransferOk;
+    return stop.Requested() ? TransferResult::Stopped : TransferResult::Ok;
 }
 
 }  // namespace
 
-int DownloadCompactImage(SerialPort& port, CompactImage& compact, ExtendedImage& extended,
-                         UserHost& host, const StopToken& stop) {
+TransferResult DownloadCompactImage(SerialPort& port, CompactImage& compact,
+                                    ExtendedImage& extended, UserHost& host,
+                                    const StopToken& stop) {
     CompactImage received{};
-    if (const int result = ReceiveImage(port, received, host, stop); result != kTransferOk) {
+    if (const TransferResult result = ReceiveImage(port, received, host, stop);
+        result != TransferResult::Ok) {
         return result;
     }
     // A byte 0 carrying the extended marker asks for more bytes than came: judged a mismatch.
     if (!ChecksumByMarkerMatches(received, kCompact.checksum)) {
-        return kTransferChecksumMismatch;
+        return TransferResult::ChecksumMismatch;
     }
     compact = received;
     CompactToExtended(compact, extended);
-    return kTransferOk;
+    return TransferResult::Ok;
 }
 
-int DownloadExtendedImage(SerialPort& port, CompactImage& compact, ExtendedImage& extended,
-                          UserHost& host, const StopToken& stop) {
+TransferResult DownloadExtendedImage(SerialPort& port, CompactImage& compact,
+                                     ExtendedImage& extended, UserHost& host,
+                                     const StopToken& stop) {
     ExtendedImage received{};
-    if (const int result = ReceiveImage(port, received, host, stop); result != kTransferOk) {
+    if (const TransferResult result = ReceiveImage(port, received, host, stop);
+        result != TransferResult::Ok) {
         return result;
     }
     received[0] = static_cast<std::uint8_t>(received[0] | kExtendedMarker);
     if (!ChecksumByMarkerMatches(received, kExtended.checksum)) {
-        return kTransferChecksumMismatch;
+        return TransferResult::ChecksumMismatch;
     }
     extended = received;
     ExtendedToCompact(extended, compact);
-    return kTransferOk;
+    return TransferResult::Ok;
 }
 
 }  // namespace tessera

@@ -6,23 +6,20 @@
 #include "device/SerialPort.h"
 #include "device/StopToken.h"
 #include "image/Layout.h"
+#include "transfer/TransferResult.h"
 
 namespace tessera {
-
-inline constexpr int kTransferOk = 0;
-inline constexpr int kTransferFailed = -1;            // the processor stopped sending
-inline constexpr int kTransferChecksumMismatch = -2;  // the received image is not intact
-inline constexpr int kTransferStopped = -3;           // the user asked to stop; nothing kept
 
 // For model codes 0..2. On success the compact image holds the bytes received and the extended
 // image is built from it; on failure, or when `stop` is asked for before the last block is in,
 // neither image is touched. `stop` is looked at between block requests.
-int DownloadCompactImage(SerialPort& port, CompactImage& compact, ExtendedImage& extended,
-                         UserHost& host, const StopToken& stop);
+TransferResult DownloadCompactImage(SerialPort& port, CompactImage& compact,
+                                    ExtendedImage& extended, UserHost& host, const StopToken& stop);
 
 // For model code 3. On success the extended image holds the bytes received, byte 0 marked, and
 // the compact image is built from it; otherwise as above.
-int DownloadExtendedImage(SerialPort& port, CompactImage& compact, ExtendedImage& extended,
-                          UserHost& host, const StopToken& stop);
+TransferResult DownloadExtendedImage(SerialPort& port, CompactImage& compact,
+                                     ExtendedImage& extended, UserHost& host,
+                                     const StopToken& stop);
 
 }  // namespace tessera

@@ -14,8 +14,8 @@ namespace tessera {
 namespace {
 
 // Sends the checked copy in blocks, then waits for the processor's "Ok" without insisting on it.
-int SendImage(SerialPort& port, std::span<const std::uint8_t> image, UserHost& host,
-              const StopToken& stop) {
+TransferResult SendImage(SerialPort& port, std::span<const std::uint8_t> image, UserHost& host,
+                         const StopToken& stop) {
     Clock& clock = port.GetClock();
     std::size_t missing = image.size();
     std::size_t position = 0;
@@ -26,7 +26,7 @@ int SendImage(SerialPort& port, std::span<const std::uint8_t> image, UserHost& h
     while (missing > 0) {
         // Never between a request and its block: the processor would take X as image data.
         if (stop.Requested()) {
-            return kTransferStopped;
+            return TransferResult::Stopped;
         }
         const std::size_t n = NextBlockLength(missing);
         SendBlockRequest(port, n, firstRequest, protocol::kUploadFirst, protocol::kUploadNext);
@@ -36,7 +36,7 @@ int SendImage(SerialPort& port, std::span<const std::uint8_t> image, UserHost& h
             for (int i = 0; i < protocol::kCommErrorHandshakes; ++i) {
                 port.WriteByte(static_cast<std::uint8_t>(protocol::kHandshake));
             }
-            return kTransferFailed;
+            return TransferResult::Failed;
         }
         clock.Sleep(protocol::kUploadBlockPause);
         missing -= n;
@@ -45,25 +45,25 @@ int SendImage(SerialPort& port, std::span<const std::uint8_t> image, UserHost& h
     }
     for (int attempt = 0; attempt < protocol::kUploadDoneAttempts; ++attempt) {
         if (stop.Requested()) {
-            return kTransferStopped;
+            return TransferResult::Stopped;
         }
         if (ReadReply(port, protocol::kUploadDoneReplyLength) == protocol::kOk) {
-            return kTransferOk;
+            return TransferResult::Ok;
         }
         clock.Sleep(protocol::kUploadDoneRetryPause);
     }
-    return kTransferOk;
+    return TransferResult::Ok;
 }
 
 template <typename Image>
-int UploadImage(SerialPort& port, Image copy, Layout layout, UserHost& host,
-                const StopToken& stop) {
+TransferResult UploadImage(SerialPort& port, Image copy, Layout layout, UserHost& host,
+                           const StopToken& stop) {
     // The check sees the image as its layout's marker says; the processor never sees the marker.
     copy[0] = layout == Layout::Extended ? static_cast<std::uint8_t>(copy[0] | kExtendedMarker)
                                          : static_cast<std::uint8_t>(copy[0] & kLowNibbleMask);
     if (!ChecksumByMarkerMatches(copy, SummedLength(layout))) {
         host.ShowMessage(msg::kUploadCorrupt, MessageIcon::Stop);
-        return kTransferFailed;
+        return TransferResult::Failed;
     }
     copy[0] = static_cast<std::uint8_t>(copy[0] & kLowNibbleMask);
     return SendImage(port, copy, host, stop);
@@ -71,18 +71,18 @@ int UploadImage(SerialPort& port, Image copy, Layout layout, UserHost& host,
 
 }  // namespace
 
-int UploadCompactImage(SerialPort& port, const CompactImage& compact, UserHost& host,
-                       const StopToken& stop) {
+TransferResult UploadCompactImage(SerialPort& port, const CompactImage& compact, UserHost& host,
+                                  const StopToken& stop) {
     return UploadImage(port, compact, Layout::Compact, host, stop);
 }
 
-int UploadExtendedImage(SerialPort& port, const ExtendedImage& extended, UserHost& host,
-                        const StopToken& stop) {
+TransferResult UploadExtendedImage(SerialPort& port, const ExtendedImage& extended, UserHost& host,
+                                   const StopToken& stop) {
     return UploadImage(port, extended, Layout::Extended, host, stop);
 }
 
-int PrepareCompactUpload(SerialPort& port, const CompactImage& compact, int modelCode,
-                         UserHost& host, const StopToken& stop) {
+TransferResult PrepareCompactUpload(SerialPort& port, const CompactImage& compact, int modelCode,
+                                    UserHost& host, const StopToken& stop) {
     CompactImage prepared = compact;
     AdjustCompactForModel(prepared, modelCode);
     UpdateChecksum(prepared, Layout::Compact);

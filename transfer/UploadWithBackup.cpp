@@ -15,11 +15,13 @@ BackupUploadResult UploadWithBackup(const TransactionContext& context, const std
     const auto backup = std::make_unique<Images>();
     const TransactionContext download{context.backend, context.clock,    context.host,
                                       backup->compact, backup->extended, context.stop};
-    const int downloaded = DeviceTransaction(download, portName, baudRate, kDirectionDownload);
-    if (downloaded == kTransactionStopped) {
+    const TransactionResult downloaded =
+        DeviceTransaction(download, portName, baudRate, TransferDirection::Download);
+    if (downloaded == TransactionResult::Stopped) {
         return BackupUploadResult::Stopped;
     }
-    if (downloaded != kTransactionOk || !SelectedImageIntact(backup->compact, backup->extended)) {
+    if (downloaded != TransactionResult::Ok ||
+        !SelectedImageIntact(backup->compact, backup->extended)) {
         return BackupUploadResult::BackupFailed;
     }
     if (!save(ImageToSave(backup->compact, backup->extended))) {
@@ -29,10 +31,10 @@ BackupUploadResult UploadWithBackup(const TransactionContext& context, const std
     if (context.stop.Requested()) {
         return BackupUploadResult::Stopped;
     }
-    switch (DeviceTransaction(context, portName, baudRate, kDirectionUpload)) {
-        case kTransactionOk:
+    switch (DeviceTransaction(context, portName, baudRate, TransferDirection::Upload)) {
+        case TransactionResult::Ok:
             return BackupUploadResult::Uploaded;
-        case kTransactionStopped:
+        case TransactionResult::Stopped:
             return BackupUploadResult::Stopped;
         default:
             return BackupUploadResult::UploadFailed;

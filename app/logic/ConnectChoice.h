@@ -11,22 +11,23 @@ namespace tessera {
 
 struct ConnectChoice {
     int portIndex = -1;   // entry of the COM port list: 0 "COM 1" .. 15 "COM 16"
-    int baudIndex = -1;   // radio button: 0 57600, 1 28800, 2 14400, 3 9600
+    int baudIndex = -1;   // radio button: index of protocol::kOfferedBauds
     bool backup = false;  // upload only: save what the processor holds before replacing it
     bool operator==(const ConnectChoice&) const = default;
 };
 
-// The dialog remembers nothing: every transfer opens it at COM 1 and 28800 baud.
-inline constexpr ConnectChoice kConnectDialogOpening{0, 1};
+// The dialog remembers nothing: every transfer opens it at the default port and speed.
+inline constexpr ConnectChoice kConnectDialogOpening{kDefaultComPort - 1,
+                                                     protocol::kDefaultBaudIndex};
 
 inline bool IsOfferedChoice(const ConnectChoice& choice) {
     return choice.portIndex >= 0 && choice.portIndex < kListedComPorts && choice.baudIndex >= 0 &&
            choice.baudIndex < static_cast<int>(protocol::kOfferedBauds.size());
 }
 
-// "COM" and the port number without a space: entry 11 is COM12. The choice must be offered.
+// Entry 11 is COM12. The choice must be offered.
 inline std::string PortNameOf(const ConnectChoice& choice) {
-    return "COM" + std::to_string(choice.portIndex + 1);
+    return ComPortName(choice.portIndex + 1);
 }
 
 inline int BaudRateOf(const ConnectChoice& choice) {

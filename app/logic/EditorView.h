@@ -12,6 +12,7 @@
 #include "common/UserHost.h"
 #include "device/LineLog.h"
 #include "device/StopToken.h"
+#include "transfer/TransferResult.h"
 
 namespace tessera {
 
@@ -64,8 +65,9 @@ class EditorView : public UserHost {
     // Runs a device transaction to its end and returns its result; no other command can start
     // meanwhile. The transaction reaches the user only through the host it is given; the user's
     // Cancel sets `stop`, which the transaction honours at its next command or block boundary.
-    virtual int RunTransaction(const std::string& title, StopToken& stop,
-                               const std::function<int(UserHost&)>& transaction) = 0;
+    virtual TransactionResult RunTransaction(
+        const std::string& title, StopToken& stop,
+        const std::function<TransactionResult(UserHost&)>& transaction) = 0;
 
     void SetStatus(const std::string& text) final { SetItemText(ctl::kStatusLine, text); }
 };

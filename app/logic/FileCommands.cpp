@@ -37,15 +37,9 @@ bool EditorWindow::LoadConfigurationFrom(const std::string& path) {
     }
     // Judged in a scratch buffer: a refused file must not cost the configuration in memory.
     const JudgedFile judged = JudgeConfigurationFile(read.bytes);
-    switch (judged.outcome) {
-        case LoadOutcome::Invalid:
-            view_.ShowMessage(msg::kFileInvalid, MessageIcon::Stop);
-            return false;
-        case LoadOutcome::ChecksumMismatch:
-            view_.ShowMessage(msg::kChecksumIncorrect, MessageIcon::Stop);
-            return false;
-        case LoadOutcome::Loaded:
-            break;
+    if (judged.outcome != LoadOutcome::Loaded) {
+        view_.ShowMessage(RefusalMessage(judged.outcome), MessageIcon::Stop);
+        return false;
     }
     compactImage = judged.compact;
     extendedImage = judged.extended;

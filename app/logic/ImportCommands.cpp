@@ -54,7 +54,7 @@ void RunImportOutputConfiguration(EditorWindow& window) {
     }
     const ImportRun run = ImportOutputConfiguration(
         read.bytes, window.compactImage, window.importImage, window.destinationOutput, view);
-    if (run.outcome != ImportOutcome::Imported) {
+    if (run.outcome != LoadOutcome::Loaded) {
         return;
     }
     view.SetItemText(ctl::kImportedSummary, run.importedSummary);

@@ -50,12 +50,12 @@ struct LoggedLine {
     LoggingClock clock;
 };
 
-using Work = std::function<int(const TransactionContext&)>;
+using Work = std::function<TransactionResult(const TransactionContext&)>;
 
 // The connect dialog's answer turned into one transaction with the wait cursor shown for it
 // alone, in a line log when the user keeps one.
-int Transact(EditorWindow& window, TransferLine& line, const char* title, const char* what,
-             std::string* model, const Work& work) {
+TransactionResult Transact(EditorWindow& window, TransferLine& line, const char* title,
+                           const char* what, std::string* model, const Work& work) {
     EditorView& view = window.view();
     std::optional<LineLogTarget> log = view.OpenLineLog(what);
     std::unique_ptr<LoggedLine> logged;
@@ -69,7 +69,7 @@ int Transact(EditorWindow& window, TransferLine& line, const char* title, const 
     SerialBackend& backend = logged ? static_cast<SerialBackend&>(logged->backend) : line.Backend();
     Clock& clock = logged ? static_cast<Clock&>(logged->clock) : line.LineClock();
     StopToken stop;
-    int result = kTransactionFailed;
+    TransactionResult result = TransactionResult::Failed;
     {
         WaitCursor cursor(view);
         result = view.RunTransaction(title, stop, [&](UserHost& host) {
@@ -79,7 +79,7 @@ int Transact(EditorWindow& window, TransferLine& line, const char* title, const 
                 {backend, clock, shown, window.compactImage, window.extendedImage, stop, model});
         });
     }
-    if (result == kTransactionStopped) {
+    if (result == TransactionResult::Stopped) {
         view.ShowMessage(msg::kTransferCancelled, MessageIcon::None);
     }
     return result;
@@ -114,13 +114,13 @@ std::optional<Asked> AskForTransfer(EditorWindow& window, const TransferLineFact
 }
 
 // The line could not be made: the transfer fails before it starts.
-int LineMissing(EditorView& view) {
+TransactionResult LineMissing(EditorView& view) {
     view.ShowMessage(msg::kInternalError, MessageIcon::Stop);
-    return kTransactionFailed;
+    return TransactionResult::Failed;
 }
 
 // An upload after a backup, with the result as a transaction's and the reason when none went out.
-int UploadAfterBackup(const TransactionContext& context, const Asked& asked) {
+TransactionResult UploadAfterBackup(const TransactionContext& context, const Asked& asked) {
     const auto save = [&](std::span<const std::uint8_t> image) {
         const FileWrite saved = WriteFileAtomically(asked.backupPath, image);
         if (!saved.ok) {
@@ -132,17 +132,17 @@ int UploadAfterBackup(const TransactionContext& context, const Asked& asked) {
     };
     switch (UploadWithBackup(context, PortNameOf(asked.choice), BaudRateOf(asked.choice), save)) {
         case BackupUploadResult::Uploaded:
-            return kTransactionOk;
+            return TransactionResult::Ok;
         case BackupUploadResult::Stopped:
-            return kTransactionStopped;
+            return TransactionResult::Stopped;
         case BackupUploadResult::UploadFailed:
-            return kTransactionFailed;
+            return TransactionResult::Failed;
         case BackupUploadResult::BackupFailed:
         case BackupUploadResult::BackupNotSaved:
             break;
     }
     context.host.ShowMessage(msg::kBackupNothingUploaded, MessageIcon::Stop);
-    return kTransactionFailed;
+    return TransactionResult::Failed;
 }
 
 }  // namespace
@@ -153,15 +153,15 @@ void DownloadConfiguration(EditorWindow& window, const TransferLineFactory& make
         return;
     }
     std::string model;
-    const int result =
-        !asked->line
-            ? LineMissing(window.view())
-            : Transact(window, *asked->line, msg::kDownloadLabel, "download", &model,
-                       [&](const TransactionContext& context) {
-                           return DeviceTransaction(context, PortNameOf(asked->choice),
-                                                    BaudRateOf(asked->choice), kDirectionDownload);
-                       });
-    if (result != kTransactionOk) {
+    const TransactionResult result =
+        !asked->line ? LineMissing(window.view())
+                     : Transact(window, *asked->line, msg::kDownloadLabel, "download", &model,
+                                [&](const TransactionContext& context) {
+                                    return DeviceTransaction(context, PortNameOf(asked->choice),
+                                                             BaudRateOf(asked->choice),
+                                                             TransferDirection::Download);
+                                });
+    if (result != TransactionResult::Ok) {
         // A failed or cancelled download wrote nothing: the images keep what they held before.
         window.ClearLoadedState();
         window.ConfigurationForgotten();
@@ -193,7 +193,7 @@ void UploadConfiguration(EditorWindow& window, const TransferLineFactory& makeLi
                      return UploadAfterBackup(context, *asked);
                  }
                  return DeviceTransaction(context, PortNameOf(asked->choice),
-                                          BaudRateOf(asked->choice), kDirectionUpload);
+                                          BaudRateOf(asked->choice), TransferDirection::Upload);
              });
 }
 

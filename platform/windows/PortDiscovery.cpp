@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "device/PortNames.h"
 #include "platform/windows/Win32Backend.h"
 #include "platform/windows/WinText.h"
 
@@ -14,7 +15,7 @@ namespace {
 // What the system's name "COMn" stands for (\Device\Serial0, a USB driver's device, ...);
 // nothing when there is no such port.
 std::string DeviceBehind(int number) {
-    const std::wstring name = L"COM" + std::to_wstring(number);
+    const std::wstring name = Widen(ComPortName(number));
     std::wstring target(1024, L'\0');
     const DWORD length =
         ::QueryDosDeviceW(name.c_str(), target.data(), static_cast<DWORD>(target.size()));
@@ -74,7 +75,7 @@ PortListing ListSerialPorts() {
         std::string device = DeviceBehind(number);
         if (!device.empty()) {
             listing.aliases.push_back(
-                {number, DeviceNameOf("COM" + std::to_string(number)), std::move(device)});
+                {number, DeviceNameOf(ComPortName(number)), std::move(device)});
         }
     }
     return listing;

@@ -957,7 +957,7 @@ class EditorWindowQtTest : public QObject {
         }
         // Each message holds the transaction, so the display can be read at every step.
         StopToken stop;
-        const int result = gui::RunTransactionOnWorker(
+        const TransactionResult result = gui::RunTransactionOnWorker(
             window_.get(), *window_, "Download", stop, [](UserHost& host) {
                 host.ShowStep(TransferStep::Connecting);
                 host.ShowMessage("connecting", MessageIcon::None);
@@ -970,9 +970,9 @@ class EditorWindowQtTest : public QObject {
                 host.ShowMessage("no block yet", MessageIcon::None);
                 host.ShowProgress(46, 46);
                 host.ShowMessage("every block", MessageIcon::None);
-                return 0;
+                return TransactionResult::Ok;
             });
-        QCOMPARE(result, 0);
+        QVERIFY(result == TransactionResult::Ok);
         QVERIFY(answers.AllAnswered());
         const QString steps[] = {"Connect to the processor", "Set the line speed",
                                  "Identify the processor", "Move the configuration block by block"};

@@ -117,11 +117,12 @@ class FakeEditorView : public EditorView {
     }
     void ShowProgress(int done, int total) override { progress.emplace_back(done, total); }
     // Runs the transaction right here, as the one thread of a unit test.
-    int RunTransaction(const std::string& title, StopToken& stop,
-                       const std::function<int(UserHost&)>& transaction) override {
+    TransactionResult RunTransaction(
+        const std::string& title, StopToken& stop,
+        const std::function<TransactionResult(UserHost&)>& transaction) override {
         transactions.push_back({title, waitDepth});
         running_ = &stop;
-        const int result = transaction(*this);
+        const TransactionResult result = transaction(*this);
         running_ = nullptr;
         return result;
     }

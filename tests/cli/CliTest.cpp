@@ -451,5 +451,18 @@ TEST_F(CliTest, HelpVersionAndUsageErrors) {
     }
 }
 
+// Both texts are built from the list of offered speeds; they read as they always have.
+TEST_F(CliTest, TransferSpeedsAreListedInTheHelpAndTheRefusal) {
+    const CliRun help = RunCli({"download", "--help"});
+    EXPECT_NE(help.out.find("line speed after connecting: 57600, 28800, 14400, 9600"),
+              std::string::npos)
+        << help.out;
+    EXPECT_NE(help.out.find("--baud INT=28800"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--port TEXT=COM1"), std::string::npos) << help.out;
+    const CliRun refused = RunCli({"upload", "--baud", "19200", "x.cvx"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err, "tessera-cli: --baud must be 57600, 28800, 14400 or 9600 (got 19200)\n");
+}
+
 }  // namespace
 }  // namespace tessera

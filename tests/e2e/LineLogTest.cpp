@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "image/SampleImage.h"
 #include "tests/e2e/Programs.h"
@@ -84,6 +86,27 @@ TEST(LineLog, NamesThePortItsSpeedAndWhyAnOpenFailed) {
     // Nothing reaches a port that did not open, but the pauses still run and show.
     EXPECT_EQ(text.find("editor"), std::string::npos) << text;
     EXPECT_NE(text.find("# pause 1000 ms (lasted "), std::string::npos) << text;
+}
+
+// A log asked for but not writable stops every transfer before the line is touched: a failure,
+// with a backup upload as much as any other.
+TEST(LineLog, ALogThatCannotBeWrittenFailsTheTransfer) {
+    TestHome home;
+    const CompactImage image = MakeSampleCompactImage(5);
+    WriteFile(home.File("in.cvx"), Bytes(image.begin(), image.end()));
+    const std::string log = home.File("missing/line.log");
+    const std::vector<std::vector<std::string>> runs = {
+        {"download", "--trace", log, home.File("out.cvx")},
+        {"upload", "--trace", log, home.File("in.cvx")},
+        {"upload", "--backup", home.File("backup.cvx"), "--trace", log, home.File("in.cvx")},
+    };
+    for (const auto& args : runs) {
+        const CliResult run = RunCli(home, args);
+        EXPECT_EQ(run.exitCode, 1) << args[1];
+        EXPECT_NE(run.err.find("cannot write the line log"), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(home.File("out.cvx")));
+    EXPECT_FALSE(std::filesystem::exists(home.File("backup.cvx")));
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST(FuzzSeeds, DeviceReplySeedsAreGoodTransfersBothWaysWithBothLayouts) {
         QuietHost host;
         fuzz::EditorImages images = fuzz::SampleEditorImages();
         const fuzz::ScriptRun run = fuzz::RunScript(ReadFile(entry.path()), host, images);
-        ASSERT_EQ(run.result, kTransactionOk)
+        ASSERT_EQ(run.result, TransactionResult::Ok)
             << name << ": " << ::testing::PrintToString(host.messages);
         EXPECT_FALSE(run.portLeftOpen) << name;
         if (run.download && run.model == "Damson") {

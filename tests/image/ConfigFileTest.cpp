@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "common/Messages.h"
 #include "image/Checksum.h"
 #include "image/ConfigFile.h"
 #include "image/SampleImage.h"
@@ -98,6 +99,21 @@ TEST(JudgeConfigurationFile, TheMarkerNeitherEntersTheCheckNorDecidesTheLayout) 
             EXPECT_EQ(judged.outcome, LoadOutcome::Loaded) << length << " " << int{high};
             EXPECT_EQ(judged.layoutRead, length == 11772 ? Layout::Extended : Layout::Compact);
         }
+    }
+}
+
+// Load, import and the cli all show this one mapping: each refusal keeps the editor's own text.
+TEST(RefusalMessage, EachOutcomeShowsTheEditorsText) {
+    const struct {
+        LoadOutcome outcome;
+        const char* message;
+    } cases[] = {
+        {LoadOutcome::Loaded, ""},
+        {LoadOutcome::Invalid, msg::kFileInvalid},
+        {LoadOutcome::ChecksumMismatch, msg::kChecksumIncorrect},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(RefusalMessage(c.outcome), c.message) << static_cast<int>(c.outcome);
     }
 }
 

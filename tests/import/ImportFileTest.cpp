@@ -30,24 +30,24 @@ TEST(ImportFile, LengthDecidesLayoutAndValidity) {
     const struct {
         std::size_t size;
         bool fromExtended;
-        ImportOutcome outcome;
+        LoadOutcome outcome;
         Layout layout;
     } cases[] = {
-        {0, false, ImportOutcome::Invalid, Layout::Compact},
-        {10000, false, ImportOutcome::Invalid, Layout::Compact},
-        {10375, false, ImportOutcome::Invalid, Layout::Compact},
-        {10376, false, ImportOutcome::Imported, Layout::Compact},
-        {10377, false, ImportOutcome::Imported, Layout::Compact},
-        {11771, false, ImportOutcome::Imported, Layout::Compact},
-        {11772, true, ImportOutcome::Imported, Layout::Extended},
-        {11773, true, ImportOutcome::Imported, Layout::Extended},
-        {20000, true, ImportOutcome::Imported, Layout::Extended},
+        {0, false, LoadOutcome::Invalid, Layout::Compact},
+        {10000, false, LoadOutcome::Invalid, Layout::Compact},
+        {10375, false, LoadOutcome::Invalid, Layout::Compact},
+        {10376, false, LoadOutcome::Loaded, Layout::Compact},
+        {10377, false, LoadOutcome::Loaded, Layout::Compact},
+        {11771, false, LoadOutcome::Loaded, Layout::Compact},
+        {11772, true, LoadOutcome::Loaded, Layout::Extended},
+        {11773, true, LoadOutcome::Loaded, Layout::Extended},
+        {20000, true, LoadOutcome::Loaded, Layout::Extended},
     };
     for (const auto& c : cases) {
         const Bytes file = c.fromExtended ? FileOf(extended, c.size) : FileOf(compact, c.size);
         const JudgedImport judged = JudgeImportFile(file);
         EXPECT_EQ(judged.outcome, c.outcome) << c.size << " bytes";
-        if (c.outcome == ImportOutcome::Imported) {
+        if (c.outcome == LoadOutcome::Loaded) {
             EXPECT_EQ(judged.layoutRead, c.layout) << c.size << " bytes";
             for (std::size_t k = 0; k < kOutputsPerArray; ++k) {
                 EXPECT_EQ(judged.compact[kCompact.outputA(k)], kImportTagA + k);
@@ -68,7 +68,7 @@ TEST(ImportFile, ExtendedFileGivesItsOwnOutputArraysAndMode) {
     DestinationOutputs destinations{};
     const ImportRun run =
         ImportOutputConfiguration(extended, MakeLocal(1).compact, importImage, destinations, host);
-    ASSERT_EQ(run.outcome, ImportOutcome::Imported);
+    ASSERT_EQ(run.outcome, LoadOutcome::Loaded);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(importImage[kOutputModeOffset], 0x80);
     for (std::size_t k = 0; k < kOutputsPerArray; ++k) {
@@ -95,10 +95,10 @@ TEST(ImportFile, ExtendedLengthWithoutMarkerIsSummedAtCompactLength) {
     ASSERT_NE(compactLengthSum, extendedSum);
     const struct {
         std::uint16_t stored;
-        ImportOutcome outcome;
+        LoadOutcome outcome;
     } cases[] = {
-        {compactLengthSum, ImportOutcome::Imported},
-        {extendedSum, ImportOutcome::ChecksumMismatch},
+        {compactLengthSum, LoadOutcome::Loaded},
+        {extendedSum, LoadOutcome::ChecksumMismatch},
     };
     for (const auto& c : cases) {
         writeU16le(extended, kExtended.checksum, c.stored);
@@ -110,9 +110,9 @@ TEST(ImportFile, CompactByteZeroWithoutMarkerIsSummedWhole) {
     CompactImage compact = MakeImportCompact(1);
     compact[0] = 0x12;
     UpdateChecksum(compact, Layout::Compact);  // masked: what a Load would accept
-    EXPECT_EQ(JudgeImportFile(compact).outcome, ImportOutcome::ChecksumMismatch);
+    EXPECT_EQ(JudgeImportFile(compact).outcome, LoadOutcome::ChecksumMismatch);
     writeU16le(compact, kCompact.checksum, *ChecksumByMarker(compact));
-    EXPECT_EQ(JudgeImportFile(compact).outcome, ImportOutcome::Imported);
+    EXPECT_EQ(JudgeImportFile(compact).outcome, LoadOutcome::Loaded);
 }
 
 // A compact-length file with the marker whose bytes are arranged so that summing 11768 bytes of
@@ -139,7 +139,7 @@ TEST(ImportFile, CompactLengthWithMarkerIsRefusedWithoutReadingPastIt) {
         ASSERT_EQ(*ChecksumByMarker(padded), readU16le(file, kCompact.checksum))
             << "the fixture must fool a sum that runs past the compact image";
         // Exactly the file's bytes: the sanitizer build catches any read beyond them.
-        EXPECT_EQ(JudgeImportFile(file).outcome, ImportOutcome::ChecksumMismatch) << size;
+        EXPECT_EQ(JudgeImportFile(file).outcome, LoadOutcome::ChecksumMismatch) << size;
     }
 }
 
@@ -151,13 +151,13 @@ TEST(ImportOutputConfiguration, RefusalShowsItsMessageAndChangesNothing) {
     const struct {
         const char* name;
         Bytes file;
-        ImportOutcome outcome;
+        LoadOutcome outcome;
         const char* message;
     } cases[] = {
-        {"short", FileOf(MakeImportCompact(1), 10000), ImportOutcome::Invalid, msg::kFileInvalid},
-        {"corrupt", FileOf(corrupt, kCompactSize), ImportOutcome::ChecksumMismatch,
+        {"short", FileOf(MakeImportCompact(1), 10000), LoadOutcome::Invalid, msg::kFileInvalid},
+        {"corrupt", FileOf(corrupt, kCompactSize), LoadOutcome::ChecksumMismatch,
          msg::kChecksumIncorrect},
-        {"marked compact", MarkedCompactLengthFile(kCompactSize), ImportOutcome::ChecksumMismatch,
+        {"marked compact", MarkedCompactLengthFile(kCompactSize), LoadOutcome::ChecksumMismatch,
          msg::kChecksumIncorrect},
     };
     for (const auto& c : cases) {
@@ -182,7 +182,7 @@ TEST(ImportOutputConfiguration, SuccessReplacesImportAndSetsUpFromBothModes) {
     DestinationOutputs destinations = {3, 1, 4, 1, 5, 9, 2, 6};
     const ImportRun run =
         ImportOutputConfiguration(file, MakeLocal(1).compact, importImage, destinations, host);
-    ASSERT_EQ(run.outcome, ImportOutcome::Imported);
+    ASSERT_EQ(run.outcome, LoadOutcome::Loaded);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(importImage, file);
     EXPECT_EQ(run.importedSummary, BuildOutputSummary(file, SummaryKind::Imported));

@@ -12,7 +12,7 @@ namespace {
 
 using ms = std::chrono::milliseconds;
 
-int Download(Rig& rig, int modelCode) {
+TransferResult Download(Rig& rig, int modelCode) {
     return modelCode == protocol::kExtendedModelCode
                ? DownloadExtendedImage(rig.port, rig.compact, rig.extended, rig.host, rig.stop)
                : DownloadCompactImage(rig.port, rig.compact, rig.extended, rig.host, rig.stop);
@@ -55,7 +55,7 @@ TEST_P(WholeBlocks, RequestsEveryBlockOnceWithTheProtocolsPausesAndStoresBothLay
     const std::size_t start = rig.Connect(baud);
     const auto& held = rig.processor.Image();
 
-    ASSERT_EQ(Download(rig, modelCode), kTransferOk);
+    ASSERT_EQ(Download(rig, modelCode), TransferResult::Ok);
 
     const bool extended = modelCode == protocol::kExtendedModelCode;
     const std::vector<std::string> expected = BlockRequests(held.size());
@@ -104,7 +104,7 @@ TEST(Download, ExtendedByteZeroGetsTheMarkerAndIsSummedWithout) {
     rig.Connect(28800);
 
     ASSERT_EQ(DownloadExtendedImage(rig.port, rig.compact, rig.extended, rig.host, rig.stop),
-              kTransferOk);
+              TransferResult::Ok);
     EXPECT_EQ(rig.extended[0], 0x43);
     EXPECT_EQ(rig.compact[0], 0x43);
     EXPECT_EQ(readU16le(rig.extended, kExtended.checksum), readU16le(held, kExtended.checksum));
@@ -118,7 +118,7 @@ TEST(Download, ShortReadsContinueWhereTheDataStopped) {
     const std::size_t start = rig.Connect(57600);
 
     ASSERT_EQ(DownloadCompactImage(rig.port, rig.compact, rig.extended, rig.host, rig.stop),
-              kTransferOk);
+              TransferResult::Ok);
     EXPECT_EQ(Bytes(rig.compact.begin(), rig.compact.end()), rig.processor.Image());
 
     const auto commands = rig.WrittenTextsSince(start);
@@ -153,7 +153,7 @@ TEST(Download, EveryReadThatBringsDataStartsTheIdleCountAgain) {
     };
 
     ASSERT_EQ(DownloadCompactImage(rig.port, rig.compact, rig.extended, rig.host, rig.stop),
-              kTransferOk);
+              TransferResult::Ok);
     EXPECT_EQ(rig.compact, held);
     const auto pauses = rig.PausesSince(start);
     std::vector<ms> firstRequest = {100ms, 18ms, 50ms, 18ms, 18ms, 40ms};
@@ -170,7 +170,7 @@ TEST(Download, AProcessorThatSendsNothingGivesUpAfterTenEmptyReads) {
     const auto began = rig.clock.Now();
 
     EXPECT_EQ(DownloadCompactImage(rig.port, rig.compact, rig.extended, rig.host, rig.stop),
-              kTransferFailed);
+              TransferResult::Failed);
     std::vector<ms> pauses = {100ms, 18ms, 50ms, 18ms, 18ms, 40ms};
     pauses.insert(pauses.end(), 10, 40ms);
     EXPECT_EQ(rig.PausesSince(start), pauses);
@@ -184,7 +184,7 @@ struct FailureCase {
     const char* name;
     int modelCode;
     sim::Faults faults;
-    int result;
+    TransferResult result;
     int requests;  // block requests sent before giving up
 };
 
@@ -219,17 +219,19 @@ INSTANTIATE_TEST_SUITE_P(
     Download, FailedDownload,
     ::testing::Values(
         FailureCase{"NoSavedConfig", 1, Fault([](sim::Faults& f) { f.noSavedConfig = true; }),
-                    kTransferFailed, 1},
+                    TransferResult::Failed, 1},
         FailureCase{"StopAfterThreeBlocks", 0, Fault([](sim::Faults& f) { f.stopAfterBlocks = 3; }),
-                    kTransferFailed, 4},
+                    TransferResult::Failed, 4},
         FailureCase{"StopBeforeTheLastBlock", 3,
-                    Fault([](sim::Faults& f) { f.stopAfterBlocks = 45; }), kTransferFailed, 46},
+                    Fault([](sim::Faults& f) { f.stopAfterBlocks = 45; }), TransferResult::Failed,
+                    46},
         FailureCase{"CorruptCompact", 2, Fault([](sim::Faults& f) { f.corruptImage = true; }),
-                    kTransferChecksumMismatch, 41},
+                    TransferResult::ChecksumMismatch, 41},
         FailureCase{"CorruptExtended", 3, Fault([](sim::Faults& f) { f.corruptImage = true; }),
-                    kTransferChecksumMismatch, 46},
+                    TransferResult::ChecksumMismatch, 46},
         FailureCase{"HangUpAfterTwoBlocks", 2,
-                    Fault([](sim::Faults& f) { f.hangUpAfterBlocks = 2; }), kTransferFailed, 3}),
+                    Fault([](sim::Faults& f) { f.hangUpAfterBlocks = 2; }), TransferResult::Failed,
+                    3}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Download, CompactImageMarkedExtendedIsAMismatchAndNothingIsSummedPastIt) {
@@ -247,7 +249,7 @@ TEST(Download, CompactImageMarkedExtendedIsAMismatchAndNothingIsSummedPastIt) {
     const ExtendedImage extendedBefore = rig.extended;
 
     EXPECT_EQ(DownloadCompactImage(rig.port, rig.compact, rig.extended, rig.host, rig.stop),
-              kTransferChecksumMismatch);
+              TransferResult::ChecksumMismatch);
     EXPECT_EQ(rig.compact, compactBefore);
     EXPECT_EQ(rig.extended, extendedBefore);
 
@@ -259,7 +261,7 @@ TEST(Download, CompactImageMarkedExtendedIsAMismatchAndNothingIsSummedPastIt) {
     clean.Connect(57600);
     EXPECT_EQ(
         DownloadCompactImage(clean.port, clean.compact, clean.extended, clean.host, clean.stop),
-        kTransferOk);
+        TransferResult::Ok);
     EXPECT_EQ(clean.compact, held);
 }
 

@@ -28,6 +28,21 @@ TEST(Identity, ReplyMissingAValueIsIncompleteWithZeros) {
     EXPECT_EQ(partial.identity.serial, 0);
 }
 
+// The unit's reply format and the editor's reading of it are two texts: they must agree.
+TEST(Identity, ReplyAsTheUnitSendsItReadsBackWhole) {
+    for (const Identity& sent : {Identity{0x122204, 3, 0x10}, Identity{0, 0, 0},
+                                 Identity{0xFFFFFF, 0xFF, 0xFFFF}, Identity{0x010105, 4, 0xBEEF}}) {
+        const std::string text = IdentityReplyText(sent);
+        EXPECT_EQ(text.size(), static_cast<std::size_t>(protocol::kIdentityReplyLength)) << text;
+        const auto read = ParseIdentityReply(text);
+        EXPECT_TRUE(read.complete) << text;
+        EXPECT_EQ(read.identity.revision, sent.revision) << text;
+        EXPECT_EQ(read.identity.modelCode, sent.modelCode) << text;
+        EXPECT_EQ(read.identity.serial, sent.serial) << text;
+    }
+    EXPECT_EQ(IdentityReplyText({0x122204, 3, 0x10}), "122204.03.0010");
+}
+
 TEST(Identity, UnknownModelStatusShowsCodeInHex) {
     const Identity id{0x122204, 0x1A, 7};
     EXPECT_EQ(UnknownDeviceStatus(id), "Status: Unknown device id(1a). SW Rev:122204 Serial: 7\n");

@@ -44,8 +44,8 @@ Duration LinkTimeline(int baud) {
 // The blocks of an image: each request, the pause before the data, then for an upload the block's
 // line time with its pacing and pause; for a download whatever of the block's line time (from
 // the moment "Q" has arrived) the editor's own pacing has not already covered.
-Duration BlocksTimeline(int baud, int direction, std::size_t imageSize) {
-    const bool upload = direction == kDirectionUpload;
+Duration BlocksTimeline(int baud, TransferDirection direction, std::size_t imageSize) {
+    const bool upload = direction == TransferDirection::Upload;
     Duration t = proto::kDrainPause;
     for (std::size_t at = 0; at < imageSize; at += proto::kMaxBlock) {
         const std::size_t n = std::min(imageSize - at, proto::kMaxBlock);
@@ -63,9 +63,9 @@ Duration BlocksTimeline(int baud, int direction, std::size_t imageSize) {
     return t;
 }
 
-Duration TransactionTimeline(int baud, int direction, std::size_t imageSize) {
-    const Duration end =
-        direction == kDirectionUpload ? Send(baud, proto::kEndAndShutDown) : Send(baud, "X");
+Duration TransactionTimeline(int baud, TransferDirection direction, std::size_t imageSize) {
+    const Duration end = direction == TransferDirection::Upload ? Send(baud, proto::kEndAndShutDown)
+                                                                : Send(baud, "X");
     return LinkTimeline(baud) + BlocksTimeline(baud, direction, imageSize) + end +
            proto::kLinkEndPause;
 }
@@ -74,10 +74,11 @@ class EverySpeed : public ::testing::TestWithParam<int> {};
 
 TEST_P(EverySpeed, AWholeTransactionTakesExactlyTheProtocolsTimeline) {
     const int baud = GetParam();
-    for (const int direction : {kDirectionDownload, kDirectionUpload}) {
-        SCOPED_TRACE(direction == kDirectionDownload ? "download" : "upload");
+    for (const TransferDirection direction :
+         {TransferDirection::Download, TransferDirection::Upload}) {
+        SCOPED_TRACE(direction == TransferDirection::Download ? "download" : "upload");
         Rig rig(Holding(proto::kModelCedar));
-        ASSERT_EQ(rig.Run(direction, baud), kTransactionOk);
+        ASSERT_EQ(rig.Run(direction, baud), TransactionResult::Ok);
         EXPECT_EQ(rig.clock.Now(), TransactionTimeline(baud, direction, kCompactSize));
     }
 }
@@ -85,7 +86,7 @@ TEST_P(EverySpeed, AWholeTransactionTakesExactlyTheProtocolsTimeline) {
 TEST_P(EverySpeed, TheLineIsQuietForThePacingAndBlockPausesAfterEveryUploadBlock) {
     const int baud = GetParam();
     Rig rig(Holding(proto::kModelDamson));
-    ASSERT_EQ(rig.Run(kDirectionUpload, baud), kTransactionOk);
+    ASSERT_EQ(rig.Run(TransferDirection::Upload, baud), TransactionResult::Ok);
 
     // From the last byte of each block to the first bit of whatever the editor sends next.
     const auto& events = rig.sim.Events();
@@ -118,7 +119,7 @@ TEST_P(EverySpeed, ABlockThatCannotLeaveBeforeItsDeadlineIsACommError) {
             rig.sim.HoldOutput(100, milliseconds{300});
         }
     };
-    EXPECT_EQ(rig.Run(kDirectionUpload, baud), kTransactionFailed);
+    EXPECT_EQ(rig.Run(TransferDirection::Upload, baud), TransactionResult::Failed);
 
     const auto& events = rig.sim.Events();
     const auto shortBlock = std::find_if(events.begin(), events.end(), [](const auto& e) {

@@ -18,7 +18,7 @@ constexpr int kBaud = 28800;
 // Stops before the `occurrence`-th write of `before` (its text, or "[n]" for a raw block of n).
 struct StopCase {
     std::string name;
-    int direction;
+    TransferDirection direction;
     std::string before;
     int occurrence;
     Trace tail;  // from that write to the end
@@ -45,8 +45,9 @@ std::vector<StopCase> EveryPhase() {
     const std::string checking = std::string("status: ") + msg::kStatusCheckingFirmware;
     const std::string identity = "status: Status: Cedar SW Rev:122204 Serial:16\n";
     std::vector<StopCase> cases;
-    for (const int direction : {kDirectionDownload, kDirectionUpload}) {
-        const bool down = direction == kDirectionDownload;
+    for (const TransferDirection direction :
+         {TransferDirection::Download, TransferDirection::Upload}) {
+        const bool down = direction == TransferDirection::Download;
         const std::string prefix = down ? "Download" : "Upload";
         const std::string starting =
             std::string("status: ") + (down ? msg::kStatusDownloadStart : msg::kStatusUploadStart);
@@ -90,7 +91,7 @@ TEST_P(StopInEveryPhase, EndsTheLinkWithXAtTheSpeedInForceAndLeavesTheProcessorF
         }
     };
 
-    EXPECT_EQ(rig.Run(c.direction, kBaud), kTransactionStopped);
+    EXPECT_EQ(rig.Run(c.direction, kBaud), TransactionResult::Stopped);
 
     ASSERT_GE(seen, c.occurrence) << "the phase was never reached";
     EXPECT_EQ(rig.TraceSince(mark), c.tail);
@@ -109,7 +110,7 @@ TEST_P(StopInEveryPhase, EndsTheLinkWithXAtTheSpeedInForceAndLeavesTheProcessorF
     const StopToken none;
     EXPECT_EQ(DeviceTransaction({rig.line, rig.clock, rig.host, rig.compact, rig.extended, none},
                                 "COM1", kBaud, c.direction),
-              kTransactionOk);
+              TransactionResult::Ok);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transaction, StopInEveryPhase, ::testing::ValuesIn(EveryPhase()),
@@ -118,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Transaction, StopInEveryPhase, ::testing::ValuesIn(Ever
 TEST(StopInEveryPhase, AStopAskedBeforeTheStartSendsNothing) {
     Rig rig(Holding(proto::kModelCedar));
     rig.stop.Request();
-    EXPECT_EQ(rig.Run(kDirectionDownload, kBaud), kTransactionStopped);
+    EXPECT_EQ(rig.Run(TransferDirection::Download, kBaud), TransactionResult::Stopped);
     EXPECT_TRUE(rig.sim.Events().empty());
     EXPECT_EQ(rig.host.LastStatus(), msg::kStatusTransferStopped);
 }

@@ -17,7 +17,7 @@ bool Contains(const Trace& trace, const Trace& part) {
 
 TEST(TransactionRun, ConnectsChangesSpeedAndIdentifiesWithTheProtocolsPauses) {
     Rig rig(Holding(protocol::kExtendedModelCode));
-    ASSERT_EQ(rig.Run(kDirectionDownload, 57600), 0);
+    ASSERT_EQ(rig.Run(TransferDirection::Download, 57600), TransactionResult::Ok);
 
     Trace expected = {"open 9600",
                       "p100",
@@ -50,12 +50,14 @@ TEST(TransactionRun, ConnectsChangesSpeedAndIdentifiesWithTheProtocolsPauses) {
 }
 
 TEST(TransactionRun, EachStepIsShownBeforeItsFirstCommandAndTheBlockCountBeforeTheFirstBlock) {
-    for (const int direction : {kDirectionDownload, kDirectionUpload}) {
+    for (const TransferDirection direction :
+         {TransferDirection::Download, TransferDirection::Upload}) {
         for (const int model : {protocol::kModelBirch, protocol::kExtendedModelCode}) {
-            SCOPED_TRACE((direction == kDirectionDownload ? "download, model " : "upload, model ") +
-                         std::to_string(model));
+            SCOPED_TRACE(
+                (direction == TransferDirection::Download ? "download, model " : "upload, model ") +
+                std::to_string(model));
             Rig rig(Holding(model));
-            ASSERT_EQ(rig.Run(direction, 28800), 0);
+            ASSERT_EQ(rig.Run(direction, 28800), TransactionResult::Ok);
             const std::string blocks =
                 std::to_string(model == protocol::kExtendedModelCode ? 46 : 41);
             // Each milestone with the command the editor wrote next.
@@ -78,7 +80,7 @@ TEST(TransactionRun, EachStepIsShownBeforeItsFirstCommandAndTheBlockCountBeforeT
 
 TEST(TransactionRun, APortThatDoesNotExistEndsAfterTheFirstHandshakeWithItsReason) {
     Rig rig(Holding(protocol::kModelBirch));
-    EXPECT_EQ(rig.Run(kDirectionUpload, 28800, "COM12"), -1);
+    EXPECT_EQ(rig.Run(TransferDirection::Upload, 28800, "COM12"), TransactionResult::Failed);
     EXPECT_TRUE(rig.WritesSince(0).empty());
     // Two drains, the access code's pacing, the second, the e's pacing and the 320 ms wait.
     EXPECT_EQ(rig.clock.Now(), std::chrono::milliseconds{100 + 18 + 37 + 1000 + 100 + 18 + 320});
@@ -93,7 +95,7 @@ TEST(TransactionRun, AReopenThatFailsStillTakesEveryAnswerReadBeforeGivingUp) {
     rig.line.beforeOpen = [&rig](int index) {
         rig.sim.RefuseOpenSteps({.lineSettings = index == 1});
     };
-    EXPECT_EQ(rig.Run(kDirectionDownload, 14400), -1);
+    EXPECT_EQ(rig.Run(TransferDirection::Download, 14400), TransactionResult::Failed);
 
     Trace expected = {"open refused", "close"};  // opened, then closed when set-up failed
     expected.insert(expected.end(), 20, "p18");  // the e bytes pace with nothing open
@@ -112,29 +114,30 @@ TEST(TransactionRun, AReopenThatFailsStillTakesEveryAnswerReadBeforeGivingUp) {
 TEST(TransactionRun, RevisionsOlderThan122204AreRefused) {
     struct Case {
         std::uint32_t revision;
-        int result;
+        TransactionResult result;
     };
     for (const Case c :
-         {Case{0x122204, 0}, Case{0x010105, 0}, Case{0x122104, -1}, Case{0x123103, -1}}) {
+         {Case{0x122204, TransactionResult::Ok}, Case{0x010105, TransactionResult::Ok},
+          Case{0x122104, TransactionResult::Failed}, Case{0x123103, TransactionResult::Failed}}) {
         SCOPED_TRACE(c.revision);
         sim::ProcessorConfig config = Holding(protocol::kModelCedar);
         config.revision = c.revision;
         Rig rig(std::move(config));
-        EXPECT_EQ(rig.Run(kDirectionDownload), c.result);
+        EXPECT_EQ(rig.Run(TransferDirection::Download), c.result);
         const auto messages = rig.host.Messages();
         ASSERT_FALSE(messages.empty());
-        EXPECT_EQ(messages[0].first == msg::kFirmwareTooOld, c.result != 0);
+        EXPECT_EQ(messages[0].first == msg::kFirmwareTooOld, c.result != TransactionResult::Ok);
     }
 }
 
 struct ModelCase {
     int modelCode;
     int baud;
-    int direction;
+    TransferDirection direction;
 };
 
 std::string Name(const ModelCase& c) {
-    return std::string(c.direction == kDirectionDownload ? "Download" : "Upload") +
+    return std::string(c.direction == TransferDirection::Download ? "Download" : "Upload") +
            protocol::kModelNames[static_cast<std::size_t>(c.modelCode)] + std::to_string(c.baud);
 }
 
@@ -151,7 +154,7 @@ TEST_P(EveryModel, TransfersAtTheChosenSpeed) {
     const ExtendedImage extendedBefore = rig.extended;
     const bool extended = modelCode == protocol::kExtendedModelCode;
 
-    ASSERT_EQ(rig.Run(direction, baud), 0);
+    ASSERT_EQ(rig.Run(direction, baud), TransactionResult::Ok);
 
     EXPECT_EQ(rig.OpenBauds(), (std::vector<int>{9600, baud}));
     EXPECT_TRUE(Contains(rig.TraceSince(),
@@ -159,7 +162,7 @@ TEST_P(EveryModel, TransfersAtTheChosenSpeed) {
                           "status: Status: Set communication speed...", "close", "p200",
                           "open " + std::to_string(baud)}));
     const auto commands = rig.WrittenTextsSince(0);
-    if (direction == kDirectionDownload) {
+    if (direction == TransferDirection::Download) {
         EXPECT_EQ(rig.host.LastStatus(), msg::kStatusDownloadDone);
         const auto& held = rig.processor.Image();
         Bytes stored = extended ? Bytes(rig.extended.begin(), rig.extended.end())
@@ -194,7 +197,8 @@ TEST_P(EveryModel, TransfersAtTheChosenSpeed) {
 
 std::vector<ModelCase> EveryModelAndSpeed() {
     std::vector<ModelCase> cases;
-    for (const int direction : {kDirectionDownload, kDirectionUpload}) {
+    for (const TransferDirection direction :
+         {TransferDirection::Download, TransferDirection::Upload}) {
         for (int model = 0; model < 4; ++model) {
             for (const int baud : protocol::kOfferedBauds) {
                 cases.push_back({model, baud, direction});

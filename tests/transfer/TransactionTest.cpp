@@ -36,12 +36,12 @@ Trace NoOkAfter(Trace head) {
 struct WayOut {
     const char* name;
     int modelCode = protocol::kModelAlder;
-    int direction = kDirectionDownload;
+    TransferDirection direction = TransferDirection::Download;
     int baud = 57600;
     const char* portName = "COM1";
     std::function<void(sim::Faults&)> faults = nullptr;
     std::function<void(Rig&)> setUp = nullptr;  // disturbs the line or the window's images
-    int result = -1;
+    TransactionResult result = TransactionResult::Failed;
     std::string finalStatus;
     std::vector<Message> messages;
     Trace tail;  // the last events of the line and of the user's view, in order
@@ -115,7 +115,7 @@ std::vector<WayOut> AllWaysOut() {
          .messages = {{msg::kConnectFailed, MessageIcon::Stop}},
          .tail = NoOkAtFirstHandshake()},
         {.name = "OkWithLineEnd",
-         .direction = kDirectionUpload,
+         .direction = TransferDirection::Upload,
          .faults = [](sim::Faults& f) { f.okWithLineEnd = true; },
          .finalStatus = msg::kStatusConnecting,
          .messages = {{msg::kConnectFailed, MessageIcon::Stop}},
@@ -134,7 +134,7 @@ std::vector<WayOut> AllWaysOut() {
          .messages = {{msg::kSpeedFailed, MessageIcon::Stop}},
          .tail = NoOkAtNewSpeed()},
         {.name = "ReopenRefused",
-         .direction = kDirectionUpload,
+         .direction = TransferDirection::Upload,
          .setUp =
              [](Rig& rig) {
                  rig.line.beforeOpen = [&rig](int index) {
@@ -160,14 +160,14 @@ std::vector<WayOut> AllWaysOut() {
          .messages = {{msg::kUnknownDevice, MessageIcon::Stop}},
          .tail = UnknownDevice(noSerial)},
         {.name = "IdentityWithoutValues",
-         .direction = kDirectionUpload,
+         .direction = TransferDirection::Upload,
          .setUp = NoiseBeforeIdentity("?"),
          .finalStatus = noValues,
          .messages = {{msg::kUnknownDevice, MessageIcon::Stop}},
          .tail = UnknownDevice(noValues)},
         {.name = "OldFirmware",
          .modelCode = protocol::kModelDamson,
-         .direction = kDirectionUpload,
+         .direction = TransferDirection::Upload,
          .faults = [](sim::Faults& f) { f.oldFirmware = true; },
          .finalStatus = old,
          .messages = {{msg::kFirmwareTooOld, MessageIcon::Stop}},
@@ -198,14 +198,14 @@ std::vector<WayOut> AllWaysOut() {
         {.name = "DownloadDone",
          .modelCode = protocol::kModelBirch,
          .baud = 14400,
-         .result = 0,
+         .result = TransactionResult::Ok,
          .finalStatus = msg::kStatusDownloadDone,
          .messages = {{Formatted(msg::kDownloadDoneFormat, "Birch"), MessageIcon::None}},
          .tail =
              DownloadEnd(Formatted(msg::kDownloadDoneFormat, "Birch"), msg::kStatusDownloadDone)},
         {.name = "CorruptUpload",
          .modelCode = protocol::kModelDamson,
-         .direction = kDirectionUpload,
+         .direction = TransferDirection::Upload,
          .setUp = [](Rig& rig) { rig.extended[kExtended.checksum] ^= 0x10; },
          .finalStatus = msg::kStatusUploadFailed,
          .messages = {{msg::kUploadCorrupt, MessageIcon::Stop},
@@ -216,24 +216,24 @@ std::vector<WayOut> AllWaysOut() {
                   "close", Box(Formatted(msg::kUploadFailedFormat, "Damson")),
                   Status(msg::kStatusUploadFailed)}},
         {.name = "ShortWrite",
-         .direction = kDirectionUpload,
+         .direction = TransferDirection::Upload,
          .faults = [](sim::Faults& f) { f.hangUpAfterBlocks = 3; },
          .finalStatus = msg::kStatusUploadFailed,
          .messages = {{Formatted(msg::kUploadFailedFormat, "Alder"), MessageIcon::None}},
          .tail = CommError()},
         {.name = "UploadDone",
          .modelCode = protocol::kModelCedar,
-         .direction = kDirectionUpload,
+         .direction = TransferDirection::Upload,
          .baud = 9600,
-         .result = 0,
+         .result = TransactionResult::Ok,
          .finalStatus = msg::kStatusUploadDone,
          .messages = {{Formatted(msg::kUploadDoneFormat, "Cedar"), MessageIcon::None}},
          .tail = UploadDone("Cedar")},
         {.name = "UploadDoneWithoutFinalOk",
          .modelCode = protocol::kModelCedar,
-         .direction = kDirectionUpload,
+         .direction = TransferDirection::Upload,
          .faults = [](sim::Faults& f) { f.noFinalOk = true; },
-         .result = 0,
+         .result = TransactionResult::Ok,
          .finalStatus = msg::kStatusUploadDone,
          .messages = {{Formatted(msg::kUploadDoneFormat, "Cedar"), MessageIcon::None}},
          .tail = Joined({"p40", "p100"}, UploadDone("Cedar"))},
@@ -264,7 +264,7 @@ TEST_P(WaysOut, EndsTheLinkInItsOwnOrderWithItsTexts) {
     ASSERT_GE(trace.size(), c.tail.size());
     EXPECT_EQ(Trace(trace.end() - static_cast<std::ptrdiff_t>(c.tail.size()), trace.end()), c.tail);
     EXPECT_FALSE(rig.sim.PortOpen());
-    if (c.result != 0 || c.direction == kDirectionUpload) {
+    if (c.result != TransactionResult::Ok || c.direction == TransferDirection::Upload) {
         EXPECT_EQ(rig.compact, compactBefore);
         EXPECT_EQ(rig.extended, extendedBefore);
     }

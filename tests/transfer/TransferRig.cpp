@@ -78,7 +78,7 @@ Rig::Rig(sim::ProcessorConfig config)
     CompactToExtended(compact, extended);
 }
 
-int Rig::Run(int direction, int baud, const std::string& portName) {
+TransactionResult Rig::Run(TransferDirection direction, int baud, const std::string& portName) {
     return DeviceTransaction({line, clock, host, compact, extended, stop}, portName, baud,
                              direction);
 }

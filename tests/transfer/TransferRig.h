@@ -4,6 +4,7 @@
 // editor's two images.
 
 #include <functional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <utility>
@@ -17,6 +18,34 @@
 #include "sim/VirtualClock.h"
 #include "tests/sim/LineFixture.h"
 #include "transfer/DeviceTransaction.h"
+#include "transfer/TransferResult.h"
+
+namespace tessera {
+
+// Results print by name in a failing check, with the code they stand for.
+inline void PrintTo(TransferResult result, std::ostream* os) {
+    const char* name = "?";
+    switch (result) {
+        case TransferResult::Ok:
+            name = "Ok";
+            break;
+        case TransferResult::Failed:
+            name = "Failed";
+            break;
+        case TransferResult::ChecksumMismatch:
+            name = "ChecksumMismatch";
+            break;
+        case TransferResult::Stopped:
+            name = "Stopped";
+            break;
+    }
+    *os << name << " (" << static_cast<int>(result) << ")";
+}
+inline void PrintTo(TransactionResult result, std::ostream* os) {
+    PrintTo(static_cast<TransferResult>(result), os);
+}
+
+}  // namespace tessera
 
 namespace tessera::testing {
 
@@ -126,7 +155,8 @@ struct Rig {
     explicit Rig(sim::ProcessorConfig config = {});
 
     // The whole transaction over the tampered line, with the rig's images as the window's.
-    int Run(int direction, int baud = 57600, const std::string& portName = "COM1");
+    TransactionResult Run(TransferDirection direction, int baud = 57600,
+                          const std::string& portName = "COM1");
 
     // Brings `port` into configuration mode at `baud` the way a transaction does, for the tests of
     // a single transfer. Returns the line event count afterwards, as a mark for Since().

@@ -70,10 +70,10 @@ TEST_P(WholeUpload, SendsEveryBlockAfterItsRequestAndLeavesTheWindowsImagesAlone
     const std::size_t start = rig.Connect(baud);
 
     const bool extended = modelCode == protocol::kExtendedModelCode;
-    const int result =
+    const TransferResult result =
         extended ? UploadExtendedImage(rig.port, rig.extended, rig.host, rig.stop)
                  : PrepareCompactUpload(rig.port, rig.compact, modelCode, rig.host, rig.stop);
-    ASSERT_EQ(result, kTransferOk);
+    ASSERT_EQ(result, TransferResult::Ok);
 
     // The last block's write lasts until it is through, so the "Ok" is there at the first look.
     EXPECT_EQ(rig.TraceSince(start), UploadLine(extended ? kExtendedSize : kCompactSize));
@@ -99,7 +99,7 @@ TEST(Upload, ExtendedImageIsCheckedAndSentWithoutItsMarker) {
     const ExtendedImage before = rig.extended;
     const std::size_t start = rig.Connect(14400);
 
-    ASSERT_EQ(UploadExtendedImage(rig.port, rig.extended, rig.host, rig.stop), kTransferOk);
+    ASSERT_EQ(UploadExtendedImage(rig.port, rig.extended, rig.host, rig.stop), TransferResult::Ok);
     EXPECT_EQ(SentImage(rig, start)[0], 0x03);
     EXPECT_EQ(rig.extended, before);
 }
@@ -112,10 +112,11 @@ TEST(Upload, AWrongChecksumShowsTheStopBoxAndSendsNothing) {
         rig.extended[kExtended.checksum + 1] ^= 0x80;
         const std::size_t start = rig.Connect(57600);
 
-        const int result = modelCode == protocol::kExtendedModelCode
-                               ? UploadExtendedImage(rig.port, rig.extended, rig.host, rig.stop)
-                               : UploadCompactImage(rig.port, rig.compact, rig.host, rig.stop);
-        EXPECT_EQ(result, kTransferFailed);
+        const TransferResult result =
+            modelCode == protocol::kExtendedModelCode
+                ? UploadExtendedImage(rig.port, rig.extended, rig.host, rig.stop)
+                : UploadCompactImage(rig.port, rig.compact, rig.host, rig.stop);
+        EXPECT_EQ(result, TransferResult::Failed);
         EXPECT_EQ(rig.TraceSince(start), Trace{std::string("stop: ") + msg::kUploadCorrupt});
         EXPECT_FALSE(rig.processor.LastUpload().has_value());
     }
@@ -128,7 +129,7 @@ TEST(Upload, CompactCheckIgnoresTheMarker) {
     UpdateChecksum(rig.compact, Layout::Compact);
     const std::size_t start = rig.Connect(57600);
 
-    ASSERT_EQ(UploadCompactImage(rig.port, rig.compact, rig.host, rig.stop), kTransferOk);
+    ASSERT_EQ(UploadCompactImage(rig.port, rig.compact, rig.host, rig.stop), TransferResult::Ok);
     EXPECT_EQ(SentImage(rig, start)[0], 0x07);
 }
 
@@ -138,7 +139,7 @@ TEST(Upload, WaitsFiveTimesForTheFinalOkAndSucceedsWithoutIt) {
     Rig rig(Holding(protocol::kExtendedModelCode, faults));
     const std::size_t start = rig.Connect(57600);
 
-    ASSERT_EQ(UploadExtendedImage(rig.port, rig.extended, rig.host, rig.stop), kTransferOk);
+    ASSERT_EQ(UploadExtendedImage(rig.port, rig.extended, rig.host, rig.stop), TransferResult::Ok);
     Trace wait;
     for (int attempt = 0; attempt < 5; ++attempt) {
         wait.insert(wait.end(), 8, "p40");  // a ReadReply of 2 that finds nothing
@@ -157,7 +158,7 @@ TEST(Upload, AShortBlockEndsTheUploadWithCommErrorAndTenHandshakes) {
 
     EXPECT_EQ(
         PrepareCompactUpload(rig.port, rig.compact, protocol::kModelCedar, rig.host, rig.stop),
-        kTransferFailed);
+        TransferResult::Failed);
     Trace expected = UploadLine(3 * protocol::kMaxBlock);
     expected.insert(expected.end(),
                     {"> L", "p18", "> 000100", "p50", "> q", "p18", "p40", "> [256 bytes]", "p125",
@@ -177,7 +178,7 @@ Bytes StoredAfterUpload(int modelCode, const CompactImage& window) {
     rig.compact = window;
     rig.Connect(57600);
     EXPECT_EQ(PrepareCompactUpload(rig.port, rig.compact, modelCode, rig.host, rig.stop),
-              kTransferOk);
+              TransferResult::Ok);
     EXPECT_EQ(rig.compact, window);
     return rig.processor.LastUpload().value_or(Bytes{});
 }
