@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <type_traits>
 
+#include "common/FillMessage.h"
 #include "common/Messages.h"
 #include "device/PortNames.h"
 #include "device/Protocol.h"
@@ -18,7 +19,7 @@ namespace tessera::gui {
 namespace {
 
 QString Fill(const char* format, const std::string& value) {
-    return QString::fromUtf8(format).replace("%s", QString::fromStdString(value));
+    return QString::fromStdString(FillMessage(format, value));
 }
 
 // Paths under the home folder as the user writes them.
@@ -47,8 +48,10 @@ QStringList DescribeMapping(const PortMapping& mapping) {
         case PortSource::None:
             break;
     }
-    const std::string alias = PortAliasFolder() + "/COM" + std::to_string(mapping.number);
-    return {msg::kPortNoDevice, Fill(msg::kPortNoDeviceHintFormat, Tilde(alias))};
+    if (const std::optional<std::string> alias = PortAliasPath(mapping.number)) {
+        return {msg::kPortNoDevice, Fill(msg::kPortNoDeviceHintFormat, Tilde(*alias))};
+    }
+    return {msg::kPortNoDevice, msg::kPortNoDeviceAdapterHint};
 }
 
 }  // namespace

@@ -8,12 +8,13 @@
 #include "app/SerialPortLine.h"
 #include "app/StartArguments.h"
 #include "common/Messages.h"
+#include "common/Version.h"
 
 namespace tessera::gui {
 
 EditorApp::EditorApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(msg::kAppName);
-    setApplicationVersion("1.1");
+    setApplicationVersion(kVersion);
     InitResources();
     setWindowIcon(QIcon(kIconResource));
 }

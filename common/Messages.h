@@ -147,6 +147,8 @@ inline constexpr const char* kPortNoDevice = "No device present for this port";
 inline constexpr const char* kAliasNotALink = ", not a link to a device";
 inline constexpr const char* kAliasUnreadableLink = "a link that cannot be read";
 inline constexpr const char* kPortNoDeviceHintFormat = "Plug in an adapter, or make the alias %s";
+// The same where the system names its ports itself and there is no alias to make.
+inline constexpr const char* kPortNoDeviceAdapterHint = "Plug in an adapter";
 
 // The progress display of a transfer: its steps, then the blocks
 inline constexpr const char* kStepConnecting = "Connect to the processor";

@@ -1,6 +1,7 @@
 #pragma once
 // The operating system's side of COM port names: the alias folder and the serial devices present.
 
+#include <optional>
 #include <string>
 
 #include "device/PortNames.h"
@@ -9,6 +10,10 @@ namespace tessera {
 
 // $XDG_CONFIG_HOME/tessera/ports, or ~/.config/tessera/ports when XDG_CONFIG_HOME is unset.
 std::string PortAliasFolder();
+
+// Where the user may make "COMn" lead to a device of their choice; none where the system names its
+// ports itself.
+std::optional<std::string> PortAliasPath(int number);
 
 // How "COMn" finds its device here, in words for a help text.
 std::string PortMappingRule();

@@ -1,8 +1,8 @@
 #include "transfer/DeviceTransaction.h"
 
-#include <cstdio>
 #include <string>
 
+#include "common/FillMessage.h"
 #include "common/Messages.h"
 #include "device/CommandExchange.h"
 #include "device/Identity.h"
@@ -13,12 +13,6 @@
 
 namespace tessera {
 namespace {
-
-std::string Format(const char* format, const std::string& name) {
-    char text[256];
-    std::snprintf(text, sizeof text, format, name.c_str(), name.c_str());
-    return text;
-}
 
 // The system's reason an open failed, as detail after the editor's own message.
 std::string WithOpenDetail(const char* message, const std::string& portName,
@@ -179,11 +173,11 @@ TransactionResult Transaction::Download() {
         return result_;
     }
     if (result != TransferResult::Ok) {
-        c_.host.ShowMessage(Format(msg::kDownloadFailedFormat, model_), MessageIcon::None);
+        c_.host.ShowMessage(FillMessage(msg::kDownloadFailedFormat, model_), MessageIcon::None);
         c_.host.SetStatus(msg::kStatusDownloadFailed);
         return TransactionResult::Failed;
     }
-    c_.host.ShowMessage(Format(msg::kDownloadDoneFormat, model_), MessageIcon::None);
+    c_.host.ShowMessage(FillMessage(msg::kDownloadDoneFormat, model_), MessageIcon::None);
     c_.host.SetStatus(msg::kStatusDownloadDone);
     return TransactionResult::Ok;
 }
@@ -202,14 +196,14 @@ TransactionResult Transaction::Upload() {
     }
     if (result != TransferResult::Ok) {
         EndLink();
-        c_.host.ShowMessage(Format(msg::kUploadFailedFormat, model_), MessageIcon::None);
+        c_.host.ShowMessage(FillMessage(msg::kUploadFailedFormat, model_), MessageIcon::None);
         c_.host.SetStatus(msg::kStatusUploadFailed);
         return TransactionResult::Failed;
     }
     SendCommand(port_, protocol::kEndAndShutDown);
     c_.clock.Sleep(protocol::kLinkEndPause);
     port_.Close();
-    c_.host.ShowMessage(Format(msg::kUploadDoneFormat, model_), MessageIcon::None);
+    c_.host.ShowMessage(FillMessage(msg::kUploadDoneFormat, model_), MessageIcon::None);
     c_.host.SetStatus(msg::kStatusUploadDone);
     return TransactionResult::Ok;
 }

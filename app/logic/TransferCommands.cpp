@@ -9,6 +9,7 @@
 
 #include "app/logic/ConnectChoice.h"
 #include "app/logic/EditorWindow.h"
+#include "common/FillMessage.h"
 #include "common/Messages.h"
 #include "device/LineLog.h"
 #include "image/ConfigFile.h"
@@ -18,12 +19,6 @@
 
 namespace tessera {
 namespace {
-
-std::string Fill(const char* format, const std::string& value) {
-    std::string text = format;
-    text.replace(text.find("%s"), 2, value);
-    return text;
-}
 
 // Every message box of a logged transfer says where its log is, beside the editor's own text.
 class LogNotingHost final : public UserHost {
@@ -62,9 +57,9 @@ TransactionResult Transact(EditorWindow& window, TransferLine& line, const char*
     std::string note;
     if (log && log->sink) {
         logged = std::make_unique<LoggedLine>(line, *log->sink);
-        note = Fill(msg::kLineLogWrittenFormat, log->path);
+        note = FillMessage(msg::kLineLogWrittenFormat, log->path);
     } else if (log) {
-        note = Fill(msg::kLineLogNotWrittenFormat, log->error);
+        note = FillMessage(msg::kLineLogNotWrittenFormat, log->error);
     }
     SerialBackend& backend = logged ? static_cast<SerialBackend&>(logged->backend) : line.Backend();
     Clock& clock = logged ? static_cast<Clock&>(logged->clock) : line.LineClock();

@@ -78,6 +78,10 @@ std::string PortAliasFolder() {
     return (fs::path(home != nullptr ? home : "") / ".config" / "tessera" / "ports").string();
 }
 
+std::optional<std::string> PortAliasPath(int number) {
+    return (fs::path(PortAliasFolder()) / ComPortName(number)).string();
+}
+
 std::string PortMappingRule() {
     return "an alias in the port-alias folder, else the n-th serial device present";
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/FillMessage.h"
 #include "common/Messages.h"
 
 namespace tessera {
@@ -17,14 +18,6 @@ constexpr int kMostLinks = 40;  // as many as the kernel follows in one path
 
 std::string Reason(int error) {
     return std::strerror(error);
-}
-
-std::string Fill(const char* format, const std::string& value) {
-    std::string text = format;
-    if (const auto at = text.find("%s"); at != std::string::npos) {
-        text.replace(at, 2, value);
-    }
-    return text;
 }
 
 // A folder as the user can find it again: "." and other relative names from the current folder.
@@ -132,14 +125,14 @@ std::string FolderRefusal(const std::string& folder, int error) {
     if (::stat(folder.c_str(), &info) != 0) {
         error = errno;
         if (error == ENOENT) {
-            return Fill(msg::kFolderMissingFormat, Shown(folder));
+            return FillMessage(msg::kFolderMissingFormat, Shown(folder));
         }
     } else if (!S_ISDIR(info.st_mode)) {
         error = ENOTDIR;
     }
     // A folder that is there but has no such file to make is one the system fills itself.
     const std::string reason = error == ENOENT ? msg::kFolderHoldsNoFiles : Reason(error);
-    return Fill(msg::kFolderRefusesFormat, Shown(folder)) + ": " + reason;
+    return FillMessage(msg::kFolderRefusesFormat, Shown(folder)) + ": " + reason;
 }
 
 SaveTarget ResolveSaveTarget(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/FillMessage.h"
 #include "common/Messages.h"
 #include "platform/windows/WinText.h"
 
@@ -31,14 +32,6 @@ class Handle {
   private:
     HANDLE handle_;
 };
-
-std::string Fill(const char* format, const std::string& value) {
-    std::string text = format;
-    if (const auto at = text.find("%s"); at != std::string::npos) {
-        text.replace(at, 2, value);
-    }
-    return text;
-}
 
 // A path as the user wrote it: without the long-path prefix that final paths carry.
 std::string Shown(const std::wstring& path) {
@@ -118,13 +111,13 @@ std::string FolderRefusal(const std::wstring& folder, DWORD error) {
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD missing = ::GetLastError();
         if (missing == ERROR_FILE_NOT_FOUND || missing == ERROR_PATH_NOT_FOUND) {
-            return Fill(msg::kFolderMissingFormat, Shown(folder));
+            return FillMessage(msg::kFolderMissingFormat, Shown(folder));
         }
         error = missing;
     } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         error = ERROR_DIRECTORY;
     }
-    return Fill(msg::kFolderRefusesFormat, Shown(folder)) + ": " + SystemReason(error);
+    return FillMessage(msg::kFolderRefusesFormat, Shown(folder)) + ": " + SystemReason(error);
 }
 
 // Follows the path's links to the file a save replaces, and refuses what it must not touch.

@@ -60,6 +60,11 @@ std::string PortAliasFolder() {
     return "none: Windows names its COM ports itself (Device Manager shows them)";
 }
 
+std::optional<std::string> PortAliasPath(int number) {
+    (void)number;
+    return std::nullopt;
+}
+
 std::string PortMappingRule() {
     return "the port of that name that Windows has (Device Manager lists them)";
 }
