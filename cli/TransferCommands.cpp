@@ -86,10 +86,8 @@ std::optional<Result> OnTheLine(Images& images, const TransferOptions& o,
         std::cerr << "tessera-cli: cannot write the line log " << o.trace << ": " << error << '\n';
         return std::nullopt;
     }
-    LineLog log(file, clock);
-    LoggingBackend loggedBackend(backend, log);
-    LoggingClock loggedClock(clock, log);
-    return work({loggedBackend, loggedClock, host, images.compact, images.extended, stop});
+    LoggedLine logged(backend, clock, file);
+    return work({logged.backend, logged.clock, host, images.compact, images.extended, stop});
 }
 
 // The transaction's result as an exit code; a stop on request is said on stderr.

@@ -73,4 +73,13 @@ class LoggingClock final : public Clock {
     LineLog& log_;
 };
 
+// A line and its clock inside one log: what a logged transfer runs on.
+struct LoggedLine {
+    LoggedLine(SerialBackend& lineBackend, Clock& lineClock, LineLogSink& sink)
+        : log(sink, lineClock), backend(lineBackend, log), clock(lineClock, log) {}
+    LineLog log;
+    LoggingBackend backend;
+    LoggingClock clock;
+};
+
 }  // namespace tessera

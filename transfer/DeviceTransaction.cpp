@@ -41,6 +41,12 @@ class Transaction {
 
     void SendByte(char byte) { port_.WriteByte(static_cast<std::uint8_t>(byte)); }
     bool ReplyIsOk(int length) { return ReadReply(port_, length) == protocol::kOk; }
+    // An e on a quiet line, answered with Ok: the processor listens at the speed in force.
+    bool HandshakeAnswered() {
+        DrainInput(port_);
+        SendByte(protocol::kHandshake);
+        return ReplyIsOk(protocol::kHandshakeReplyLength);
+    }
     // X, a pause, and the close: how most ways out end the link.
     void EndLink() {
         SendByte(protocol::kEndLink);
@@ -81,9 +87,7 @@ bool Transaction::Connect() {
     if (Stopping()) {
         return false;
     }
-    DrainInput(port_);
-    SendByte(protocol::kHandshake);
-    if (!ReplyIsOk(protocol::kHandshakeReplyLength)) {
+    if (!HandshakeAnswered()) {
         c_.host.ShowMessage(WithOpenDetail(msg::kConnectFailed, name_, openError),
                             MessageIcon::Stop);
         port_.Close();
@@ -118,9 +122,7 @@ bool Transaction::ChangeSpeed() {
     if (Stopping()) {
         return false;
     }
-    DrainInput(port_);
-    SendByte(protocol::kHandshake);
-    if (!ReplyIsOk(protocol::kHandshakeReplyLength)) {
+    if (!HandshakeAnswered()) {
         c_.host.ShowMessage(WithOpenDetail(msg::kSpeedFailed, name_, openError), MessageIcon::Stop);
         c_.host.SetStatus(msg::kStatusConnectFailed);
         EndLink();

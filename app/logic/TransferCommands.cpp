@@ -36,15 +36,6 @@ class LogNotingHost final : public UserHost {
     std::string note_;
 };
 
-// The line as the transaction sees it: the real one, or the real one inside a line log.
-struct LoggedLine {
-    LoggedLine(TransferLine& line, LineLogSink& sink)
-        : log(sink, line.LineClock()), backend(line.Backend(), log), clock(line.LineClock(), log) {}
-    LineLog log;
-    LoggingBackend backend;
-    LoggingClock clock;
-};
-
 using Work = std::function<TransactionResult(const TransactionContext&)>;
 
 // The connect dialog's answer turned into one transaction with the wait cursor shown for it
@@ -56,7 +47,7 @@ TransactionResult Transact(EditorWindow& window, TransferLine& line, const char*
     std::unique_ptr<LoggedLine> logged;
     std::string note;
     if (log && log->sink) {
-        logged = std::make_unique<LoggedLine>(line, *log->sink);
+        logged = std::make_unique<LoggedLine>(line.Backend(), line.LineClock(), *log->sink);
         note = FillMessage(msg::kLineLogWrittenFormat, log->path);
     } else if (log) {
         note = FillMessage(msg::kLineLogNotWrittenFormat, log->error);
