@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "common/FillMessage.h"
+#include "common/Messages.h"
 #include "platform/FileIo.h"
 
 namespace tessera::cli {
@@ -10,6 +12,9 @@ namespace {
 bool Complain(const std::string& path, const FileWrite& write) {
     if (!write.ok) {
         std::cerr << "tessera-cli: cannot write " << path << ": " << write.error << '\n';
+    } else if (!write.notKept.empty()) {
+        std::cerr << "tessera-cli: " << FillMessage(msg::kAttributesNotKeptFormat, path)
+                  << write.notKept << '\n';
     }
     return write.ok;
 }

@@ -3,18 +3,20 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
-#include <optional>
 #include <string>
 
 #include "cli/Commands.h"
 #include "cli/FileLoading.h"
 #include "cli/TerminalHost.h"
+#include "common/FillMessage.h"
 #include "common/Messages.h"
 #include "device/LineLog.h"
 #include "device/PortNames.h"
 #include "device/Protocol.h"
 #include "image/Checksum.h"
+#include "platform/FileIo.h"
 #include "platform/LineLogFile.h"
 #include "platform/RealClock.h"
 #include "platform/StopOnSignal.h"
@@ -67,26 +69,68 @@ struct Images {
     ExtendedImage extended{};
 };
 
-// Runs `work` on a transaction context over the real line, inside a line log when one was asked
-// for, with the first SIGINT or SIGTERM as a request to stop. Nothing when the log cannot be
-// written (said on stderr), otherwise what `work` returns.
+// The upload or download went through, but the line log asked for could not be completed.
+constexpr int kExitLogIncomplete = 4;
+
+// A file a transfer command was given, and what its help calls it.
+struct NamedFile {
+    const std::string& path;
+    const char* role;
+};
+
+// A log or backup written over IN or OUT would destroy it: each file must be its own.
+bool DistinctFiles(std::initializer_list<NamedFile> files) {
+    for (auto one = files.begin(); one != files.end(); ++one) {
+        for (auto other = one + 1; other != files.end(); ++other) {
+            if (!one->path.empty() && !other->path.empty() && SameFile(one->path, other->path)) {
+                std::cerr << "tessera-cli: " << one->role << " and " << other->role
+                          << " name the same file (" << other->path
+                          << "): give each its own name\n";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Puts the line log in place before anything goes on the line; false (said on stderr) when it
+// cannot be written there.
+bool OpenTrace(const TransferOptions& o, LineLogFile& log) {
+    if (o.trace.empty()) {
+        return true;
+    }
+    if (const std::string error = log.Open(o.trace); !error.empty()) {
+        std::cerr << "tessera-cli: cannot write the line log " << o.trace << ": " << error << '\n';
+        return false;
+    }
+    return true;
+}
+
+// A log that stopped taking writes is said after the transfer, and turns success into exit 4.
+int WithTraceVerdict(int code, const TransferOptions& o, const LineLogFile& log) {
+    const std::string error = log.WriteError();
+    if (error.empty()) {
+        return code;
+    }
+    std::cerr << "tessera-cli: " << FillMessage(msg::kLineLogIncompleteFormat, o.trace) << error
+              << '\n';
+    return code == kExitOk ? kExitLogIncomplete : code;
+}
+
+// Runs `work` on a transaction context over the real line, inside the line log when one is
+// open, with the first SIGINT or SIGTERM as a request to stop.
 template <typename Result>
-std::optional<Result> OnTheLine(Images& images, const TransferOptions& o,
-                                const std::function<Result(const TransactionContext&)>& work) {
+Result OnTheLine(Images& images, LineLogFile& log,
+                 const std::function<Result(const TransactionContext&)>& work) {
     SystemSerialBackend backend;
     RealClock clock;
     StopToken stop;
     TerminalHost host;
     const StopOnSignal signals(stop);
-    if (o.trace.empty()) {
+    if (!log.IsOpen()) {
         return work({backend, clock, host, images.compact, images.extended, stop});
     }
-    LineLogFile file;
-    if (const std::string error = file.Open(o.trace); !error.empty()) {
-        std::cerr << "tessera-cli: cannot write the line log " << o.trace << ": " << error << '\n';
-        return std::nullopt;
-    }
-    LoggedLine logged(backend, clock, file);
+    LoggedLine logged(backend, clock, log);
     return work({logged.backend, logged.clock, host, images.compact, images.extended, stop});
 }
 
@@ -99,12 +143,26 @@ int ExitCodeOf(TransactionResult result) {
     return result == TransactionResult::Ok ? kExitOk : kExitFailure;
 }
 
-int Transact(Images& images, const TransferOptions& o, TransferDirection direction) {
-    const auto result =
-        OnTheLine<TransactionResult>(images, o, [&](const TransactionContext& context) {
+int Transact(Images& images, const TransferOptions& o, LineLogFile& log,
+             TransferDirection direction) {
+    return ExitCodeOf(
+        OnTheLine<TransactionResult>(images, log, [&](const TransactionContext& context) {
             return DeviceTransaction(context, o.port, o.baud, direction);
-        });
-    return result ? ExitCodeOf(*result) : kExitFailure;
+        }));
+}
+
+// The download itself, once every file it names has been judged.
+int DownloadTo(const TransferOptions& o, LineLogFile& log) {
+    Images images;
+    if (const int code = Transact(images, o, log, TransferDirection::Download); code != kExitOk) {
+        return code;
+    }
+    // The same second check the window makes, on the image the marker selects.
+    if (!SelectedImageIntact(images.compact, images.extended)) {
+        std::cerr << msg::kChecksumIncorrect << '\n';
+        return kExitFailure;
+    }
+    return SaveFile(o.file, ImageToSave(images.compact, images.extended)) ? kExitOk : kExitFailure;
 }
 
 void Download(const TransferOptions& o, Outcome& outcome) {
@@ -112,29 +170,47 @@ void Download(const TransferOptions& o, Outcome& outcome) {
         outcome.exitCode = kExitUsage;
         return;
     }
+    if (!DistinctFiles({{o.file, "OUT"}, {o.trace, "--trace"}})) {
+        outcome.exitCode = kExitUsage;
+        return;
+    }
     // Known before the transfer, a file that cannot be written costs the user no waiting.
-    if (!CanSave(o.file)) {
+    LineLogFile log;
+    if (!CanSave(o.file) || !OpenTrace(o, log)) {
         outcome.exitCode = kExitFailure;
         return;
     }
-    Images images;
-    if (const int code = Transact(images, o, TransferDirection::Download); code != kExitOk) {
-        outcome.exitCode = code;
-        return;
+    outcome.exitCode = WithTraceVerdict(DownloadTo(o, log), o, log);
+}
+
+// The upload after its backup, as an exit code.
+int UploadWithBackupFirst(Images& images, const TransferOptions& o, LineLogFile& log) {
+    const BackupUploadResult result =
+        OnTheLine<BackupUploadResult>(images, log, [&](const TransactionContext& context) {
+            return UploadWithBackup(context, o.port, o.baud,
+                                    [&](auto image) { return SaveFile(o.backup, image); });
+        });
+    switch (result) {
+        case BackupUploadResult::Uploaded:
+            return kExitOk;
+        case BackupUploadResult::UploadFailed:
+            return kExitFailure;
+        case BackupUploadResult::Stopped:
+            return ExitCodeOf(TransactionResult::Stopped);
+        case BackupUploadResult::BackupFailed:
+        case BackupUploadResult::BackupNotSaved:
+            break;
     }
-    // The same second check the window makes, on the image the marker selects.
-    if (!SelectedImageIntact(images.compact, images.extended)) {
-        std::cerr << msg::kChecksumIncorrect << '\n';
-        outcome.exitCode = kExitFailure;
-        return;
-    }
-    if (!SaveFile(o.file, ImageToSave(images.compact, images.extended))) {
-        outcome.exitCode = kExitFailure;
-    }
+    std::cerr << msg::kBackupNothingUploaded << '\n';
+    return kExitBackupFailed;
 }
 
 void Upload(const TransferOptions& o, Outcome& outcome) {
     if (!ValidChoice(o)) {
+        outcome.exitCode = kExitUsage;
+        return;
+    }
+    if (!DistinctFiles({{o.file, "IN"}, {o.backup, "--backup"}, {o.trace, "--trace"}})) {
         outcome.exitCode = kExitUsage;
         return;
     }
@@ -148,35 +224,16 @@ void Upload(const TransferOptions& o, Outcome& outcome) {
         outcome.exitCode = kExitFailure;
         return;
     }
+    // The backup is judged as download's OUT is, before anything goes on the line.
+    LineLogFile log;
+    if ((!o.backup.empty() && !CanSave(o.backup)) || !OpenTrace(o, log)) {
+        outcome.exitCode = kExitFailure;
+        return;
+    }
     Images images{loaded->judged.compact, loaded->judged.extended};
-    if (o.backup.empty()) {
-        outcome.exitCode = Transact(images, o, TransferDirection::Upload);
-        return;
-    }
-    const auto result =
-        OnTheLine<BackupUploadResult>(images, o, [&](const TransactionContext& context) {
-            return UploadWithBackup(context, o.port, o.baud,
-                                    [&](auto image) { return SaveFile(o.backup, image); });
-        });
-    if (!result) {
-        outcome.exitCode = kExitFailure;  // no line log, so nothing was downloaded or uploaded
-        return;
-    }
-    switch (*result) {
-        case BackupUploadResult::Uploaded:
-            break;
-        case BackupUploadResult::UploadFailed:
-            outcome.exitCode = kExitFailure;
-            break;
-        case BackupUploadResult::Stopped:
-            outcome.exitCode = ExitCodeOf(TransactionResult::Stopped);
-            break;
-        case BackupUploadResult::BackupFailed:
-        case BackupUploadResult::BackupNotSaved:
-            std::cerr << msg::kBackupNothingUploaded << '\n';
-            outcome.exitCode = kExitBackupFailed;
-            break;
-    }
+    const int code = o.backup.empty() ? Transact(images, o, log, TransferDirection::Upload)
+                                      : UploadWithBackupFirst(images, o, log);
+    outcome.exitCode = WithTraceVerdict(code, o, log);
 }
 
 void AddTransferOptions(CLI::App* command, TransferOptions& o) {

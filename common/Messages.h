@@ -68,6 +68,10 @@ inline constexpr const char* kFolderHoldsNoFiles = "it holds only what the syste
 inline constexpr const char* kForeignLinkNotFollowed =
     "a link that another user made in a shared folder is not followed";
 inline constexpr const char* kSaveInterrupted = "The save was interrupted";
+// A save that went through on a file system that would not take the old file's extended
+// attributes (ACLs among them); their names and the system's reason follow.
+inline constexpr const char* kAttributesNotKeptFormat =
+    "%s was saved, but not all extended attributes of the file it replaced were kept: ";
 
 // The transfer buttons' labels, the titles of their progress displays
 inline constexpr const char* kDownloadLabel = "Download Configuration From Video Processor";
@@ -125,6 +129,8 @@ inline constexpr const char* kBackupCheckLabel =
 inline constexpr const char* kKeepLineLogAction = "Keep a line log";
 inline constexpr const char* kLineLogWrittenFormat = "The line log of this transfer is in %s";
 inline constexpr const char* kLineLogNotWrittenFormat = "No line log could be written: %s";
+// A log that stopped taking writes part way; the system's reason follows.
+inline constexpr const char* kLineLogIncompleteFormat = "The line log %s is incomplete: ";
 inline constexpr const char* kBackupNothingUploaded =
     "No copy of the processor's configuration could be saved, so nothing was uploaded.";
 inline constexpr const char* kBackupSaveFailed =

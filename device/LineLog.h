@@ -19,6 +19,8 @@ class LineLogSink {
   public:
     virtual ~LineLogSink() = default;
     virtual void Append(std::string_view text) = 0;
+    // Why the log does not hold everything appended to it; empty while it does.
+    virtual std::string WriteError() const { return {}; }
 };
 
 class LineLog {

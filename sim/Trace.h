@@ -20,6 +20,8 @@ class Trace {
     void Received(Clock::Duration at, std::span<const std::uint8_t> bytes, bool garbled);
     void Sent(Clock::Duration at, std::span<const std::uint8_t> bytes, bool garbled);
     void Note(Clock::Duration at, const std::string& text);
+    // Why the trace does not hold every line; empty while it does.
+    std::string WriteError() const { return file_.WriteError(); }
 
   private:
     void Bytes(Clock::Duration at, std::string_view who, std::span<const std::uint8_t> bytes,

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "common/FillMessage.h"
+#include "common/Messages.h"
 #include "common/Version.h"
 #include "device/Protocol.h"
 #include "image/ConfigFile.h"
@@ -159,6 +161,14 @@ int main(int argc, char** argv) {
     sim::Processor processor(config);
     sim::PtyServer server(processor, clock, trace);
     std::string error = server.WatchStopSignals();
+    // The trace is written over whatever it names: never one of the files the unit reads or writes.
+    for (const std::string* other : {&options.image, &options.storeUpload}) {
+        if (error.empty() && !options.trace.empty() && !other->empty() &&
+            SameFile(options.trace, *other)) {
+            error =
+                options.trace + ": the trace would replace " + *other + "; give it its own name";
+        }
+    }
     if (error.empty() && !options.trace.empty()) {
         error = trace.Open(options.trace, clock.Now());
         if (!error.empty()) {
@@ -179,5 +189,10 @@ int main(int argc, char** argv) {
     const int result = server.Run();
     StoreUpload(options, processor);
     server.RemoveAlias();
+    if (const std::string traceError = trace.WriteError(); !traceError.empty()) {
+        std::cerr << "tessera-sim: " << FillMessage(msg::kLineLogIncompleteFormat, options.trace)
+                  << traceError << '\n';
+        return kExitFailure;
+    }
     return result;
 }

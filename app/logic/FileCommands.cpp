@@ -4,6 +4,7 @@
 
 #include "app/logic/ChosenFile.h"
 #include "app/logic/EditorWindow.h"
+#include "common/FillMessage.h"
 #include "common/Messages.h"
 #include "image/ConfigFile.h"
 #include "platform/FileIo.h"
@@ -61,6 +62,10 @@ bool EditorWindow::SaveConfiguration() {
                 (saved.oldFileKept ? msg::kSaveNothingWritten : msg::kSaveNoFileWritten),
             MessageIcon::Stop);
         return false;
+    }
+    if (!saved.notKept.empty()) {
+        view_.ShowMessage(FillMessage(msg::kAttributesNotKeptFormat, *path) + saved.notKept + ".",
+                          MessageIcon::None);
     }
     ConfigurationReplaced(FileNameOf(*path));
     return true;

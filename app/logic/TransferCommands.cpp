@@ -20,20 +20,48 @@
 namespace tessera {
 namespace {
 
+// Where a transfer's line log is, in words for its messages: where it went, that none could be
+// written, or that it stopped part way. Read when a message is shown, so a log that fails during
+// the transfer is said beside the very next message.
+class LogNote {
+  public:
+    explicit LogNote(const std::optional<LineLogTarget>& log) : log_(log) {}
+    std::string Text() const {
+        if (!log_) {
+            return {};
+        }
+        if (!log_->sink) {
+            return FillMessage(msg::kLineLogNotWrittenFormat, log_->error);
+        }
+        if (const std::string error = log_->sink->WriteError(); !error.empty()) {
+            return FillMessage(msg::kLineLogIncompleteFormat, log_->path) + error;
+        }
+        return FillMessage(msg::kLineLogWrittenFormat, log_->path);
+    }
+    // The editor's own text, then the note beneath it.
+    std::string Beneath(const std::string& text) const {
+        const std::string note = Text();
+        return note.empty() ? text : text + "\n\n" + note;
+    }
+
+  private:
+    const std::optional<LineLogTarget>& log_;
+};
+
 // Every message box of a logged transfer says where its log is, beside the editor's own text.
 class LogNotingHost final : public UserHost {
   public:
-    LogNotingHost(UserHost& inner, std::string note) : inner_(inner), note_(std::move(note)) {}
+    LogNotingHost(UserHost& inner, const LogNote& note) : inner_(inner), note_(note) {}
     void SetStatus(const std::string& text) override { inner_.SetStatus(text); }
     void ShowMessage(const std::string& text, MessageIcon icon) override {
-        inner_.ShowMessage(text + "\n\n" + note_, icon);
+        inner_.ShowMessage(note_.Beneath(text), icon);
     }
     void ShowProgress(int done, int total) override { inner_.ShowProgress(done, total); }
     void ShowStep(TransferStep step) override { inner_.ShowStep(step); }
 
   private:
     UserHost& inner_;
-    std::string note_;
+    const LogNote& note_;
 };
 
 using Work = std::function<TransactionResult(const TransactionContext&)>;
@@ -43,14 +71,11 @@ using Work = std::function<TransactionResult(const TransactionContext&)>;
 TransactionResult Transact(EditorWindow& window, TransferLine& line, const char* title,
                            const char* what, std::string* model, const Work& work) {
     EditorView& view = window.view();
-    std::optional<LineLogTarget> log = view.OpenLineLog(what);
+    const std::optional<LineLogTarget> log = view.OpenLineLog(what);
+    const LogNote note(log);
     std::unique_ptr<LoggedLine> logged;
-    std::string note;
     if (log && log->sink) {
         logged = std::make_unique<LoggedLine>(line.Backend(), line.LineClock(), *log->sink);
-        note = FillMessage(msg::kLineLogWrittenFormat, log->path);
-    } else if (log) {
-        note = FillMessage(msg::kLineLogNotWrittenFormat, log->error);
     }
     SerialBackend& backend = logged ? static_cast<SerialBackend&>(logged->backend) : line.Backend();
     Clock& clock = logged ? static_cast<Clock&>(logged->clock) : line.LineClock();
@@ -60,13 +85,12 @@ TransactionResult Transact(EditorWindow& window, TransferLine& line, const char*
         WaitCursor cursor(view);
         result = view.RunTransaction(title, stop, [&](UserHost& host) {
             LogNotingHost noting(host, note);
-            UserHost& shown = note.empty() ? host : noting;
             return work(
-                {backend, clock, shown, window.compactImage, window.extendedImage, stop, model});
+                {backend, clock, noting, window.compactImage, window.extendedImage, stop, model});
         });
     }
     if (result == TransactionResult::Stopped) {
-        view.ShowMessage(msg::kTransferCancelled, MessageIcon::None);
+        view.ShowMessage(note.Beneath(msg::kTransferCancelled), MessageIcon::None);
     }
     return result;
 }
@@ -91,6 +115,13 @@ std::optional<Asked> AskForTransfer(EditorWindow& window, const TransferLineFact
     if (offerBackup && choice->backup) {
         const std::optional<std::string> path = view.AskSaveFileName();
         if (!path) {
+            return std::nullopt;
+        }
+        // Judged as a save is, before anything goes on the line.
+        if (const FileWrite check = CheckSaveTarget(*path); !check.ok) {
+            view.ShowMessage(std::string(msg::kBackupSaveFailed) + "\n" + *path + "\n\n" +
+                                 check.error + ".\n" + msg::kSaveNoFileWritten,
+                             MessageIcon::Stop);
             return std::nullopt;
         }
         asked.backupPath = *path;

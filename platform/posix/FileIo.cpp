@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/Messages.h"
+#include "platform/posix/KeepAttributes.h"
 #include "platform/posix/SaveTarget.h"
 #include "platform/posix/TemporaryFile.h"
 
@@ -40,17 +41,6 @@ void SyncFolder(const std::string& folder) {
     if (handle.get() >= 0) {
         ::fsync(handle.get());  // the new file is complete either way; nothing to report
     }
-}
-
-// Owner and group first: changing them clears set-id bits, which the mode then puts back.
-int KeepOwnerAndMode(int fd, const struct stat& old) {
-    // Best effort: a user who may not give the file away may still keep a group they are in;
-    // failing both leaves the new file the user's own, which the mode below still protects.
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0 &&
-        ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-        errno = 0;
-    }
-    return ::fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
 }
 
 int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
@@ -133,7 +123,8 @@ FileWrite WriteFileAtomically(const std::string& path, std::span<const std::uint
     if (file.Fd() < 0) {
         return Refused(target, FolderRefusal(target.folder, file.Error()));
     }
-    int error = target.exists ? KeepOwnerAndMode(file.Fd(), target.old) : 0;
+    std::string notKept;
+    int error = target.exists ? KeepAttributes(file.Fd(), target.path, target.old, notKept) : 0;
     if (error == 0) {
         error = WriteAll(file.Fd(), bytes);
     }
@@ -149,6 +140,7 @@ FileWrite WriteFileAtomically(const std::string& path, std::span<const std::uint
     SyncFolder(target.folder);
     FileWrite result;
     result.ok = true;
+    result.notKept = std::move(notKept);
     return result;
 }
 
@@ -164,6 +156,28 @@ FileWrite CheckSaveTarget(const std::string& path) {
     FileWrite result;
     result.ok = true;
     return result;
+}
+
+bool SameFile(const std::string& first, const std::string& second) {
+    const SaveTarget one = ResolveSaveTarget(first);
+    const SaveTarget other = ResolveSaveTarget(second);
+    if (one.exists || other.exists) {
+        return one.exists && other.exists && one.old.st_dev == other.old.st_dev &&
+               one.old.st_ino == other.old.st_ino;
+    }
+    if (one.path.empty() || other.path.empty()) {
+        return false;
+    }
+    // Two names still to be made: the same folder, reached any way, and the same last part.
+    struct stat oneFolder {};
+    struct stat otherFolder {};
+    const auto base = [](const std::string& path) {
+        return path.substr(path.find_last_of('/') + 1);
+    };
+    return ::stat(one.folder.c_str(), &oneFolder) == 0 &&
+           ::stat(other.folder.c_str(), &otherFolder) == 0 &&
+           oneFolder.st_dev == otherFolder.st_dev && oneFolder.st_ino == otherFolder.st_ino &&
+           base(one.path) == base(other.path);
 }
 
 }  // namespace tessera

@@ -1,23 +1,27 @@
 #include "platform/posix/TemporaryFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 namespace tessera {
 namespace {
 
 constexpr std::array<int, 3> kCleanedSignals = {SIGINT, SIGTERM, SIGHUP};
-constexpr std::size_t kLongestName = 8192;
+constexpr std::size_t kLongestName = 256;  // one name in a folder, as NAME_MAX allows
 
 // What the signal handler touches: plain data, set before it can run.
 char g_name[kLongestName];
+volatile std::sig_atomic_t g_folderFd = -1;
 volatile std::sig_atomic_t g_named = 0;
 volatile std::sig_atomic_t g_interrupted = 0;
 std::array<struct sigaction, kCleanedSignals.size()> g_previous{};
@@ -33,11 +37,11 @@ std::size_t IndexOf(int signal) {
     return index;
 }
 
-// Async-signal-safe: unlink, sigaction and raise only.
+// Async-signal-safe: unlinkat, sigaction and raise only.
 void RemoveNamedTemporary(int signal) {
     const int savedErrno = errno;
     if (g_named != 0) {
-        ::unlink(g_name);
+        ::unlinkat(g_folderFd, g_name, 0);
         g_named = 0;
     }
     g_interrupted = 1;
@@ -78,8 +82,9 @@ void RestoreHandlers() {
     }
 }
 
-void Arm(const std::string& name) {
+void Arm(int folderFd, const std::string& name) {
     std::memcpy(g_name, name.c_str(), name.size() + 1);
+    g_folderFd = folderFd;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     g_named = 1;
 }
@@ -103,13 +108,40 @@ std::string SelfPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
+std::string BaseOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The process that made a hidden save file, from its name; 0 when the name is not one of ours.
+pid_t MakerOf(const char* name) {
+    const std::size_t prefix = std::strlen(kTemporaryPrefix);
+    if (std::strncmp(name, kTemporaryPrefix, prefix) != 0) {
+        return 0;
+    }
+    char* end = nullptr;
+    const long pid = std::strtol(name + prefix, &end, 10);
+    return end != name + prefix && *end == '-' && pid > 0 ? static_cast<pid_t>(pid) : 0;
+}
+
+bool ProcessGone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
 }  // namespace
 
 TemporaryFile::TemporaryFile(const std::string& folder, mode_t mode, const SaveTestHooks& hooks)
-    : lock_(g_oneSaveAtATime), folder_(folder), hooks_(hooks) {
+    : lock_(g_oneSaveAtATime), hooks_(hooks) {
     InstallHandlers();
+    // A path handle needs no right to list the folder, only to pass through it.
+    folderFd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd_ < 0) {
+        error_ = errno;
+        return;
+    }
+    RemoveLeftovers();
     if (!hooks.namedTemporary && UnnamedFilesLinkable()) {
-        fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        fd_ = ::openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (fd_ >= 0) {
             Step(SaveStep::TemporaryMade);
             return;
@@ -130,23 +162,48 @@ TemporaryFile::~TemporaryFile() {
         ::close(fd_);
     }
     if (!name_.empty()) {
-        ::unlink(name_.c_str());
+        ::unlinkat(folderFd_, name_.c_str(), 0);
         Disarm();
+    }
+    if (folderFd_ >= 0) {
+        ::close(folderFd_);
     }
     RestoreHandlers();
 }
 
+// A kill between naming the new file and renaming it leaves a complete hidden file; those of
+// processes that are gone (and were ours to remove) go before this save makes another.
+void TemporaryFile::RemoveLeftovers() const {
+    const int listing = ::openat(folderFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* folder = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (folder == nullptr) {
+        if (listing >= 0) {
+            ::close(listing);
+        }
+        return;  // nothing to tidy is no reason to refuse the save
+    }
+    const pid_t self = ::getpid();
+    while (const dirent* entry = ::readdir(folder)) {
+        const pid_t maker = MakerOf(entry->d_name);
+        struct stat info {};
+        if (maker == 0 || maker == self || !ProcessGone(maker) ||
+            ::fstatat(folderFd_, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+            continue;
+        }
+        ::unlinkat(folderFd_, entry->d_name, 0);
+    }
+    ::closedir(folder);
+}
+
 int TemporaryFile::MakeNamed(mode_t mode) {
     static std::atomic<unsigned> counter{0};
-    const std::string stem = folder_ + "/.tessera-save-" + std::to_string(::getpid()) + "-";
+    const std::string stem = kTemporaryPrefix + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = stem + std::to_string(counter.fetch_add(1));
-        if (name.size() >= kLongestName) {
-            error_ = ENAMETOOLONG;
-            return -1;
-        }
-        Arm(name);  // before the file exists, so no moment passes with it unguarded
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        Arm(folderFd_, name);  // before the file exists, so no moment passes with it unguarded
+        const int fd =
+            ::openat(folderFd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             name_ = name;
             return fd;
@@ -163,14 +220,11 @@ int TemporaryFile::MakeNamed(mode_t mode) {
 // The unnamed file under a hidden name of its own, from where a rename can replace the target.
 int TemporaryFile::NameBeside(const std::string& source) {
     static std::atomic<unsigned> counter{0};
-    const std::string stem = folder_ + "/.tessera-save-" + std::to_string(::getpid()) + "-l";
+    const std::string stem = kTemporaryPrefix + std::to_string(::getpid()) + "-l";
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = stem + std::to_string(counter.fetch_add(1));
-        if (name.size() >= kLongestName) {
-            return ENAMETOOLONG;
-        }
-        Arm(name);
-        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        Arm(folderFd_, name);
+        if (::linkat(AT_FDCWD, source.c_str(), folderFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             name_ = name;
             return 0;
         }
@@ -187,11 +241,11 @@ int TemporaryFile::PutInPlace(const std::string& target, bool replacing) {
     if (Interrupted()) {
         return EINTR;
     }
+    const std::string base = BaseOf(target);
     if (name_.empty()) {
         const std::string self = SelfPath(fd_);
         if (!replacing) {
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) ==
-                0) {
+            if (::linkat(AT_FDCWD, self.c_str(), folderFd_, base.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 return 0;
             }
             if (errno != EEXIST) {
@@ -207,12 +261,18 @@ int TemporaryFile::PutInPlace(const std::string& target, bool replacing) {
     if (Interrupted()) {
         return EINTR;
     }
-    if (::rename(name_.c_str(), target.c_str()) != 0) {
+    if (::renameat(folderFd_, name_.c_str(), folderFd_, base.c_str()) != 0) {
         return errno;
     }
     Disarm();
     name_.clear();
     return 0;
+}
+
+int TemporaryFile::Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
 }
 
 bool TemporaryFile::Interrupted() {

@@ -16,6 +16,7 @@ class TemporaryFile {
     // An unnamed file in `folder` where its file system has them, so nothing is left even if
     // the program is killed; else a hidden named one, which SIGINT, SIGTERM and SIGHUP remove
     // before they take effect. Fd() is -1 and Error() the system's reason when none can be made.
+    // Hidden files that earlier saves left in `folder` when they were killed go first.
     // One save at a time: a second one waits for the first.
     TemporaryFile(const std::string& folder, mode_t mode, const SaveTestHooks& hooks = {});
     ~TemporaryFile();  // closes it, and removes it unless it was put in place
@@ -25,9 +26,14 @@ class TemporaryFile {
     int Fd() const { return fd_; }
     int Error() const { return error_; }
 
-    // Gives the complete file the name `target`; an existing file of that name (`replacing`) is
-    // replaced in one step. Returns 0, or the system's error number.
+    // Gives the complete file the name `target`, which lives in the folder it was made in; an
+    // existing file of that name (`replacing`) is replaced in one step. Names are taken relative
+    // to the folder, so a temporary name never makes a save fail where `target` itself fits.
+    // Returns 0, or the system's error number.
     int PutInPlace(const std::string& target, bool replacing);
+
+    // The file, once put in place, for writing on after this object is gone (a line log).
+    int Release();
 
     // True when one of those signals came since this file was made; the save must then stop.
     static bool Interrupted();
@@ -37,13 +43,17 @@ class TemporaryFile {
   private:
     int MakeNamed(mode_t mode);
     int NameBeside(const std::string& source);
+    void RemoveLeftovers() const;
 
     std::unique_lock<std::mutex> lock_;
-    std::string folder_;
+    int folderFd_ = -1;
     SaveTestHooks hooks_;
     int fd_ = -1;
     int error_ = 0;
-    std::string name_;  // a named temporary's path, until it is put in place
+    std::string name_;  // a named temporary's name in its folder, until it is put in place
 };
+
+// The prefix of every hidden name a save gives its new file, followed by the process id.
+inline constexpr const char* kTemporaryPrefix = ".tessera-save-";
 
 }  // namespace tessera

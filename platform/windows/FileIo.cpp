@@ -306,4 +306,40 @@ FileWrite CheckSaveTarget(const std::string& path) {
     return result;
 }
 
+bool SameFile(const std::string& first, const std::string& second) {
+    const std::wstring one = Widen(first);
+    const std::wstring other = Widen(second);
+    Handle oneFile(OpenExisting(one, 0));
+    Handle otherFile(OpenExisting(other, 0));
+    if (oneFile.valid() || otherFile.valid()) {
+        BY_HANDLE_FILE_INFORMATION a{};
+        BY_HANDLE_FILE_INFORMATION b{};
+        return oneFile.valid() && otherFile.valid() &&
+               ::GetFileInformationByHandle(oneFile.get(), &a) != 0 &&
+               ::GetFileInformationByHandle(otherFile.get(), &b) != 0 &&
+               a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+               a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+    }
+    // Two names still to be made: the same full path, as the system compares names.
+    const auto full = [](const std::wstring& path) {
+        std::wstring buffer(MAX_PATH, L'\0');
+        for (;;) {
+            const DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()),
+                                                    buffer.data(), nullptr);
+            if (length == 0) {
+                return path;
+            }
+            if (length < buffer.size()) {
+                buffer.resize(length);
+                return buffer;
+            }
+            buffer.resize(length + 1);
+        }
+    };
+    const std::wstring a = full(one);
+    const std::wstring b = full(other);
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                  static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace tessera

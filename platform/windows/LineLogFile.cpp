@@ -1,32 +1,88 @@
 #include "platform/LineLogFile.h"
 
+#include <windows.h>
+
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
+#include "common/Messages.h"
 #include "platform/windows/WinText.h"
 
 namespace tessera {
+namespace {
+
+HANDLE AsHandle(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+// Why an open handle may not hold a log; empty for a disk file.
+std::string NotADiskFile(HANDLE file) {
+    switch (::GetFileType(file)) {
+        case FILE_TYPE_DISK:
+            return {};
+        case FILE_TYPE_CHAR:
+            return std::string(msg::kNotAFile) + " (" + msg::kKindCharacterDevice + ")";
+        case FILE_TYPE_PIPE:
+            return std::string(msg::kNotAFile) + " (" + msg::kKindFifo + ")";
+        default:
+            return std::string(msg::kNotAFile) + " (" + msg::kKindUnknown + ")";
+    }
+}
+
+}  // namespace
 
 LineLogFile::~LineLogFile() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
+    Close();
+}
+
+void LineLogFile::Close() {
+    if (handle_ != kClosed) {
+        ::CloseHandle(AsHandle(handle_));
+        handle_ = kClosed;
     }
 }
 
 std::string LineLogFile::Open(const std::string& path) {
-    if (file_ != nullptr) {
-        std::fclose(file_);
+    Close();
+    writeError_.clear();
+    // Opened without truncating, so a device or pipe is judged before anything is written.
+    HANDLE file = ::CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return std::strerror(EISDIR);  // as the other systems say it
+        }
+        return SystemReason(error);
     }
-    // Binary, so the log's line ends are the same bytes on every system.
-    file_ = ::_wfopen(Widen(path).c_str(), L"wb");
-    return file_ == nullptr ? std::strerror(errno) : std::string();
+    if (std::string refusal = NotADiskFile(file); !refusal.empty()) {
+        ::CloseHandle(file);
+        return refusal;
+    }
+    if (::SetEndOfFile(file) == 0) {
+        const DWORD error = ::GetLastError();
+        ::CloseHandle(file);
+        return SystemReason(error);
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+    return {};
 }
 
 void LineLogFile::Append(std::string_view text) {
-    if (file_ != nullptr) {
-        std::fwrite(text.data(), 1, text.size(), file_);
-        std::fflush(file_);
+    if (handle_ == kClosed || !writeError_.empty()) {
+        return;
+    }
+    while (!text.empty()) {
+        DWORD written = 0;
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1U << 30));
+        if (::WriteFile(AsHandle(handle_), text.data(), chunk, &written, nullptr) == 0 ||
+            written == 0) {
+            writeError_ = SystemReason(::GetLastError());
+            return;
+        }
+        text.remove_prefix(written);
     }
 }
 

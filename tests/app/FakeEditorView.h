@@ -108,8 +108,9 @@ class FakeEditorView : public EditorView {
         }
         lineLogsOpened.push_back(what);
         lineLogText.clear();
-        return LineLogTarget{
-            std::make_unique<MemoryLineLog>(lineLogText), "/logs/line-" + what + ".log", {}};
+        return LineLogTarget{std::make_unique<MemoryLineLog>(lineLogText, lineLogRoom),
+                             "/logs/line-" + what + ".log",
+                             {}};
     }
     void ShowStep(TransferStep step) override {
         steps.push_back(step);
@@ -149,11 +150,23 @@ class FakeEditorView : public EditorView {
     std::vector<bool> backupOffered;             // whether each offered the backup
     // The user's "Keep a line log"; the last log's text stays readable here.
     struct MemoryLineLog final : LineLogSink {
-        explicit MemoryLineLog(std::string& into) : text(into) {}
-        void Append(std::string_view more) override { text += more; }
+        MemoryLineLog(std::string& into, std::size_t room) : text(into), room_(room) {}
+        void Append(std::string_view more) override {
+            if (text.size() + more.size() > room_) {
+                full_ = true;
+                return;
+            }
+            text += more;
+        }
+        std::string WriteError() const override { return full_ ? "No space left on device" : ""; }
         std::string& text;
+
+      private:
+        std::size_t room_;
+        bool full_ = false;
     };
     bool keepLineLog = false;
+    std::size_t lineLogRoom = std::string::npos;  // how much the log's disk takes
     std::vector<std::string> lineLogsOpened;
     std::string lineLogText;  // of the last transfer
     struct TransactionRun {

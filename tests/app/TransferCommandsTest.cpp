@@ -457,6 +457,8 @@ TEST(TransferBackup, TheProcessorsConfigurationIsSavedBeforeTheUploadReplacesIt)
     EXPECT_EQ(bench.view[ctl::kStatusLine].text, msg::kStatusUploadDone);
 }
 
+// A backup that could not be saved is known before the processor is asked for it: the upload
+// ends before any port opens, naming the file and the reason.
 TEST(TransferBackup, NothingIsUploadedWhenTheBackupCannotBeSaved) {
     TempFolder folder;
     Bench bench(Processor(2));
@@ -467,13 +469,13 @@ TEST(TransferBackup, NothingIsUploadedWhenTheBackupCannotBeSaved) {
     bench.window.OnCommand(ctl::kUpload);
 
     EXPECT_FALSE(bench.line.processor.LastUpload().has_value());
-    ASSERT_FALSE(bench.view.messages.empty());
-    EXPECT_EQ(bench.view.messages.back().text, msg::kBackupNothingUploaded);
-    const auto saveFailed = std::find_if(
-        bench.view.messages.begin(), bench.view.messages.end(), [&](const auto& message) {
-            return message.text.rfind(std::string(msg::kBackupSaveFailed) + "\n" + backup, 0) == 0;
-        });
-    EXPECT_NE(saveFailed, bench.view.messages.end());
+    EXPECT_EQ(bench.linesMade, 0);
+    EXPECT_TRUE(bench.view.transactions.empty());
+    ASSERT_EQ(bench.view.messages.size(), 1u);
+    EXPECT_EQ(bench.view.messages.back().text,
+              std::string(msg::kBackupSaveFailed) + "\n" + backup + "\n\nThe folder " +
+                  folder.path + "/missing does not exist.\n" + msg::kSaveNoFileWritten);
+    EXPECT_EQ(bench.view.messages.back().icon, MessageIcon::Stop);
 }
 
 TEST(TransferBackup, CancellingItsFileDialogEndsTheUploadBeforeAnyPortOpens) {
@@ -506,6 +508,38 @@ TEST(TransferLineLog, AKeptLogRecordsTheLineAndEveryMessageSaysWhereItIs) {
     }
     // The log changed nothing: the download went through as without it.
     EXPECT_EQ(bench.view[ctl::kStatusLine].text, msg::kStatusLoaded);
+}
+
+// A log that fills its disk part way is said beside the next message, naming the file and why;
+// the transfer itself goes through.
+TEST(TransferLineLog, ALogThatStopsTakingWritesIsSaidBesideTheNextMessage) {
+    Bench bench(Processor(3));
+    bench.view.keepLineLog = true;
+    bench.view.lineLogRoom = 2000;
+    bench.view.connectAnswers.push_back(ConnectChoice{0, 0});
+    bench.window.OnCommand(ctl::kDownload);
+
+    ASSERT_FALSE(bench.view.messages.empty());
+    EXPECT_NE(
+        bench.view.messages.back().text.find(
+            "\n\nThe line log /logs/line-download.log is incomplete: No space left on device"),
+        std::string::npos)
+        << bench.view.messages.back().text;
+    EXPECT_EQ(bench.view[ctl::kStatusLine].text, msg::kStatusLoaded);
+}
+
+// Cancel names the log too, as every other message of a logged transfer does.
+TEST(TransferLineLog, ACancelledTransferNamesItsLog) {
+    Bench bench(Processor(3));
+    bench.view.keepLineLog = true;
+    bench.view.cancelAtStatus = msg::kStatusDownloadStart;
+    bench.view.connectAnswers.push_back(ConnectChoice{0, 0});
+    bench.window.OnCommand(ctl::kDownload);
+
+    ASSERT_FALSE(bench.view.messages.empty());
+    EXPECT_EQ(bench.view.messages.back().text,
+              std::string(msg::kTransferCancelled) +
+                  "\n\nThe line log of this transfer is in /logs/line-download.log");
 }
 
 }  // namespace

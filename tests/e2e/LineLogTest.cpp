@@ -2,7 +2,12 @@
 // what crossed the line each way, so a user's log can be read beside a developer's trace.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -107,6 +112,115 @@ TEST(LineLog, ALogThatCannotBeWrittenFailsTheTransfer) {
     }
     EXPECT_FALSE(std::filesystem::exists(home.File("out.cvx")));
     EXPECT_FALSE(std::filesystem::exists(home.File("backup.cvx")));
+}
+
+// Two roles on one file would destroy it: a log over IN or OUT, a backup over IN or the log. Each
+// is refused as a usage error before the line is touched, and nothing is written or made.
+struct SharedFile {
+    const char* name;
+    std::vector<std::string> args;  // "IN" stands for the configuration, "K" for a file not made
+    const char* roles;              // the two roles the refusal names
+};
+
+void PrintTo(const SharedFile& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class OneFileForTwoRoles : public ::testing::TestWithParam<SharedFile> {};
+
+TEST_P(OneFileForTwoRoles, IsRefusedBeforeTheLineAndChangesNothing) {
+    const SharedFile c = GetParam();
+    TestHome home;
+    const CompactImage image = MakeSampleCompactImage(5);
+    const Bytes in(image.begin(), image.end());
+    WriteFile(home.File("in.cvx"), in);
+    std::filesystem::create_symlink(home.File("in.cvx"), home.File("link.cvx"));
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) {
+        args.push_back(arg == "IN"     ? home.File("in.cvx")
+                       : arg == "K"    ? home.File("k.cvx")
+                       : arg == "LINK" ? home.File("link.cvx")
+                                       : arg);
+    }
+    const CliResult run = RunCli(home, args);
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_NE(run.err.find(std::string(c.roles) + " name the same file"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("Failed"), std::string::npos) << "the line was used: " << run.err;
+    EXPECT_EQ(ReadFile(home.File("in.cvx")), in);
+    EXPECT_FALSE(FileExists(home.File("k.cvx")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineLog, OneFileForTwoRoles,
+    ::testing::Values(
+        SharedFile{"UploadLogOverIn", {"upload", "--trace", "IN", "IN"}, "IN and --trace"},
+        SharedFile{
+            "DownloadLogOverOutToBeMade", {"download", "--trace", "K", "K"}, "OUT and --trace"},
+        SharedFile{
+            "DownloadLogOverExistingOut", {"download", "--trace", "IN", "IN"}, "OUT and --trace"},
+        SharedFile{"DownloadLogThroughALinkToOut",
+                   {"download", "--trace", "LINK", "IN"},
+                   "OUT and --trace"},
+        SharedFile{"BackupOverIn", {"upload", "--backup", "IN", "IN"}, "IN and --backup"},
+        SharedFile{"BackupOverTheLog",
+                   {"upload", "--backup", "K", "--trace", "K", "IN"},
+                   "--backup and --trace"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// A backup that could not be saved is known before the processor is asked for it.
+TEST(LineLog, ABackupThatCannotBeSavedIsRefusedBeforeTheLine) {
+    TestHome home;
+    const CompactImage image = MakeSampleCompactImage(5);
+    WriteFile(home.File("in.cvx"), Bytes(image.begin(), image.end()));
+    const CliResult run =
+        RunCli(home, {"upload", "--backup", home.File("missing/b.cvx"), home.File("in.cvx")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "tessera-cli: cannot write " + home.File("missing/b.cvx") + ": The folder " +
+                           home.File("missing") + " does not exist\n");
+}
+
+// The simulator's trace may not replace the image it serves.
+TEST(LineLog, TheSimulatorsTraceIsNeverItsImage) {
+    TestHome home;
+    const CompactImage image = MakeSampleCompactImage(5);
+    const Bytes held(image.begin(), image.end());
+    WriteFile(home.File("held.cvx"), held);
+    Simulator sim(
+        home, {"--model", "1", "--image", home.File("held.cvx"), "--trace", home.File("held.cvx")});
+    EXPECT_FALSE(sim.Ready());
+    EXPECT_NE(sim.Errors().find("give it its own name"), std::string::npos) << sim.Errors();
+    EXPECT_EQ(ReadFile(home.File("held.cvx")), held);
+}
+
+// A log that fills its disk part way is said, and the download that went through exits 4 with
+// its file saved; the log keeps what it could hold.
+TEST(LineLog, ALogThatFillsItsDiskIsSaidAndExitsFour) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a small file system of the test's own needs root to mount";
+    }
+    TestHome home;
+    const std::string room = home.File("small");
+    ::mkdir(room.c_str(), 0755);
+    // Room for the log's first lines, not for a whole download's.
+    if (::mount("tessera-test", room.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16k") != 0) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+    }
+    const CompactImage image = MakeSampleCompactImage(5);
+    WriteFile(home.File("held.cvx"), Bytes(image.begin(), image.end()));
+    Simulator sim(home, {"--model", "1", "--image", home.File("held.cvx")});
+    ASSERT_TRUE(sim.Ready()) << sim.Errors();
+    const std::string log = room + "/line.log";
+    const CliResult down =
+        RunCli(home, {"download", "--baud", "57600", "--trace", log, home.File("out.cvx")});
+    const auto logSize = std::filesystem::file_size(log);
+    ::umount2(room.c_str(), MNT_DETACH);
+    EXPECT_EQ(down.exitCode, 4) << down.err;
+    EXPECT_NE(down.err.find("The line log " + log + " is incomplete: No space left on device"),
+              std::string::npos)
+        << down.err;
+    EXPECT_EQ(ReadFile(home.File("out.cvx")), Bytes(image.begin(), image.end()));
+    EXPECT_GT(logSize, 0u);
 }
 
 }  // namespace

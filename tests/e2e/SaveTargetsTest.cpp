@@ -1,6 +1,8 @@
-// Everything a save can meet at its path, through every command that saves: convert, import,
-// download's save and the window's Save. Each case checks the outcome, what stands at the path
-// afterwards (its bytes, owner and mode) and that nothing else was left in its folder. The table
+// Everything a save can meet at its path, through every command that writes a file: convert,
+// import, download's save, the window's Save, upload's backup, and the three line logs
+// (tessera-cli's --trace, tessera-sim's --trace and the log file the window writes). Each case
+// checks the outcome, what stands at the path afterwards (its bytes, owner and mode), that a
+// link's target is untouched when refused, and that nothing else was left in its folder. The table
 // runs as whoever runs the tests; run as root, it runs once more as the ordinary user nobody,
 // for whom permissions count.
 
@@ -21,14 +23,17 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
 #include "app/logic/ControlIds.h"
 #include "app/logic/EditorWindow.h"
 #include "common/Messages.h"
+#include "device/LineLogFormat.h"
 #include "image/ConfigFile.h"
 #include "image/SampleImage.h"
+#include "platform/LineLogFile.h"
 #include "tests/Unprivileged.h"
 #include "tests/app/FakeEditorView.h"
 #include "tests/e2e/Programs.h"
@@ -50,8 +55,16 @@ enum class Target {
     ReadOnlyFolder,
     FullFileSystem,
     AnotherUsersFile,
+    Terminal,
+    ForeignLinkInStickyFolder,
 };
-enum class Command { Convert, Import, Download, WindowSave };
+enum class Command { Convert, Import, Download, WindowSave, Backup, CliTrace, SimTrace, LogFile };
+
+// The line logs replace what stands at their path with a log, not with a configuration.
+bool IsLog(Command command) {
+    return command == Command::CliTrace || command == Command::SimTrace ||
+           command == Command::LogFile;
+}
 
 const char* Name(Target target) {
     switch (target) {
@@ -77,6 +90,10 @@ const char* Name(Target target) {
             return "FullFileSystem";
         case Target::AnotherUsersFile:
             return "AnotherUsersFile";
+        case Target::Terminal:
+            return "Terminal";
+        case Target::ForeignLinkInStickyFolder:
+            return "ForeignLinkInStickyFolder";
     }
     return "?";
 }
@@ -91,6 +108,14 @@ const char* Name(Command command) {
             return "Download";
         case Command::WindowSave:
             return "WindowSave";
+        case Command::Backup:
+            return "Backup";
+        case Command::CliTrace:
+            return "CliTrace";
+        case Command::SimTrace:
+            return "SimTrace";
+        case Command::LogFile:
+            return "LogFile";
     }
     return "?";
 }
@@ -107,6 +132,7 @@ void PrintTo(Command command, std::ostream* out) {
 constexpr const char* kFullFsVariable = "TESSERA_TEST_SMALL_FS";
 constexpr const char* kSmallFsOptions = "size=128k,mode=1777";
 constexpr mode_t kOldMode = 0640;
+constexpr std::string_view kLogLine = "a line of the log\n";
 const Bytes kOldBytes(5000, 0x5A);  // what stood there before: no configuration at all
 
 bool Root() {
@@ -216,6 +242,9 @@ class SaveTarget : public ::testing::TestWithParam<std::tuple<Target, Command>> 
         if (!filler_.empty()) {
             ::unlink(filler_.c_str());
         }
+        if (terminal_ >= 0) {
+            ::close(terminal_);
+        }
     }
 
     // Makes the target; false (with the test skipped) when this system cannot have it.
@@ -230,6 +259,7 @@ class SaveTarget : public ::testing::TestWithParam<std::tuple<Target, Command>> 
     std::string lands_;   // the file a successful save writes
     std::string filler_;
     std::optional<SmallFileSystem> smallFs_;
+    int terminal_ = -1;  // the controlling side of a pseudo-terminal the path leads to
 };
 
 void SaveTarget::Prepare(Target target) {
@@ -309,6 +339,28 @@ void SaveTarget::Prepare(Target target) {
             ASSERT_EQ(::chown(path_.c_str(), nobody->uid, nobody->gid), 0);
             return;
         }
+        case Target::Terminal: {
+            terminal_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+            ASSERT_GE(terminal_, 0) << std::strerror(errno);
+            ASSERT_EQ(::grantpt(terminal_), 0);
+            ASSERT_EQ(::unlockpt(terminal_), 0);
+            ASSERT_EQ(::symlink(::ptsname(terminal_), path_.c_str()), 0);
+            return;
+        }
+        case Target::ForeignLinkInStickyFolder: {
+            // A shared folder like /tmp, where another user planted a link to the user's file.
+            const auto nobody = test::NobodyIds();
+            if (!Root() || !nobody) {
+                GTEST_SKIP() << "only root can make a link that belongs to another user";
+            }
+            ASSERT_EQ(::chmod(folder_.c_str(), 01777), 0);
+            lands_ = home_.File("victim.cvx");
+            WriteFile(lands_, kOldBytes);
+            ASSERT_EQ(::chmod(lands_.c_str(), kOldMode), 0);
+            ASSERT_EQ(::symlink(lands_.c_str(), path_.c_str()), 0);
+            ASSERT_EQ(::lchown(path_.c_str(), nobody->uid, nobody->gid), 0);
+            return;
+        }
     }
 }
 
@@ -329,6 +381,39 @@ Outcome SaveTarget::Run(Command command) {
                 return {};
             }
             return cli({"download", "--port", "COM1", "--baud", "57600", path_});
+        }
+        case Command::Backup: {
+            Simulator sim(home_, {"--model", "2", "--image", in_});
+            if (!sim.Ready()) {
+                ADD_FAILURE() << "the simulator did not start: " << sim.Errors();
+                return {};
+            }
+            return cli({"upload", "--port", "COM1", "--baud", "57600", "--backup", path_, in_});
+        }
+        case Command::CliTrace: {
+            // No processor answers: the transfer fails, but only after its log was made.
+            const CliResult result =
+                RunCli(home_, {"download", "--port", "COM9", "--baud", "57600", "--trace", path_,
+                               home_.File("unanswered.cvx")});
+            const bool logged =
+                result.exitCode == 1 && result.err.find("the line log") == std::string::npos;
+            return {logged, result.err};
+        }
+        case Command::SimTrace: {
+            Simulator sim(home_, {"--trace", path_});
+            if (!sim.Ready()) {
+                return {false, sim.Errors()};
+            }
+            const int code = sim.Stop();
+            return {code == 0, sim.Errors()};
+        }
+        case Command::LogFile: {
+            LineLogFile log;
+            if (std::string error = log.Open(path_); !error.empty()) {
+                return {false, error};
+            }
+            log.Append(kLogLine);
+            return {log.WriteError().empty(), log.WriteError()};
         }
         case Command::WindowSave: {
             test::FakeEditorView view;
@@ -362,8 +447,14 @@ Bytes SaveTarget::ExpectedBytes(Command command) {
             return ReadFile(plain);
         }
         case Command::Download:  // a compact unit's image comes back byte for byte
+        case Command::Backup:
         case Command::WindowSave:
             return input;
+        case Command::CliTrace:
+        case Command::SimTrace:  // a log's opening line; what follows depends on the moment
+            return Bytes(line_log::kHeader.begin(), line_log::kHeader.end());
+        case Command::LogFile:
+            return Bytes(kLogLine.begin(), kLogLine.end());
     }
     return {};
 }
@@ -399,16 +490,28 @@ Expected Expect(Target target, const std::string& folder) {
                                      true};
         case Target::FullFileSystem:
             return {false, "No space left on device", true};
+        case Target::Terminal:
+            return {false, "Not a regular file (a character device)"};
+        case Target::ForeignLinkInStickyFolder:
+            return {false, std::string("Permission denied (") + msg::kForeignLinkNotFollowed + ")"};
     }
     return {};
 }
 
 std::string RefusalText(Command command, const std::string& path, const Expected& expected) {
-    if (command == Command::WindowSave) {
-        return std::string(msg::kCannotSave) + "\n" + path + "\n\n" + expected.reason + ".\n" +
-               (expected.oldFile ? msg::kSaveNothingWritten : msg::kSaveNoFileWritten);
+    switch (command) {
+        case Command::WindowSave:
+            return std::string(msg::kCannotSave) + "\n" + path + "\n\n" + expected.reason + ".\n" +
+                   (expected.oldFile ? msg::kSaveNothingWritten : msg::kSaveNoFileWritten);
+        case Command::CliTrace:
+            return "tessera-cli: cannot write the line log " + path + ": " + expected.reason + "\n";
+        case Command::SimTrace:
+            return "tessera-sim: " + path + ": " + expected.reason + "\n";
+        case Command::LogFile:
+            return expected.reason;
+        default:
+            return "tessera-cli: cannot write " + path + ": " + expected.reason + "\n";
     }
-    return "tessera-cli: cannot write " + path + ": " + expected.reason + "\n";
 }
 
 TEST_P(SaveTarget, EndsAsItShouldAndLeavesNothingElse) {
@@ -428,17 +531,24 @@ TEST_P(SaveTarget, EndsAsItShouldAndLeavesNothingElse) {
     if (!expected.saved) {
         EXPECT_FALSE(outcome.saved);
         const std::string text = RefusalText(command, path_, expected);
-        // import says what it imported before it comes to the save
-        EXPECT_TRUE(outcome.said.size() >= text.size() &&
-                    outcome.said.compare(outcome.said.size() - text.size(), text.size(), text) == 0)
+        // import says what it imported before it comes to the save, and a backup that cannot be
+        // saved after its download is followed by the word that nothing was uploaded
+        EXPECT_NE(outcome.said.find(text), std::string::npos)
             << "said:     " << outcome.said << "\nexpected: " << text;
         EXPECT_TRUE(Look(path_) == before) << "what stood at the path changed";
         EXPECT_EQ(Look(path_).bytes, before.bytes);
+        EXPECT_TRUE(Look(lands_) == landsBefore) << "what the path leads to changed";
     } else {
         EXPECT_TRUE(outcome.saved) << outcome.said;
         const Standing now = Look(lands_);
         EXPECT_EQ(now.type, static_cast<mode_t>(S_IFREG));
-        EXPECT_EQ(now.bytes, fresh);
+        if (IsLog(command)) {
+            EXPECT_TRUE(now.bytes.size() >= fresh.size() &&
+                        std::equal(fresh.begin(), fresh.end(), now.bytes.begin()))
+                << "the log does not begin with its first line";
+        } else {
+            EXPECT_EQ(now.bytes, fresh);
+        }
         if (landsBefore.exists) {  // the old file's owner, group and mode carry over
             EXPECT_EQ(now.mode, landsBefore.mode);
             EXPECT_EQ(now.uid, landsBefore.uid);
@@ -470,9 +580,11 @@ INSTANTIATE_TEST_SUITE_P(
                                          Target::DanglingLink, Target::LinkLoop, Target::Folder,
                                          Target::NamedPipe, Target::DeviceNode,
                                          Target::ReadOnlyFile, Target::ReadOnlyFolder,
-                                         Target::FullFileSystem, Target::AnotherUsersFile),
+                                         Target::FullFileSystem, Target::AnotherUsersFile,
+                                         Target::Terminal, Target::ForeignLinkInStickyFolder),
                        ::testing::Values(Command::Convert, Command::Import, Command::Download,
-                                         Command::WindowSave)),
+                                         Command::WindowSave, Command::Backup, Command::CliTrace,
+                                         Command::SimTrace, Command::LogFile)),
     CaseName);
 
 // Runs this program again as nobody, on the table alone; its exit code (125: could not become
