@@ -12,7 +12,7 @@
 
 namespace tessera::gui {
 
-EditorApp::EditorApp(int& argc, char** argv) : QApplication(argc, argv) {
+EditorApp::EditorApp(int& argc, char** argv) : QApplication(argc, argv), argc_(argc), argv_(argv) {
     setApplicationName(msg::kAppName);
     setApplicationVersion(kVersion);
     InitResources();
@@ -20,7 +20,7 @@ EditorApp::EditorApp(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 int EditorApp::InitInstance() {
-    const StartArguments start = ParseStartArguments(arguments());
+    const StartArguments start = ParseStartArguments({argv_, argv_ + argc_});
     if (start.exitCode) {
         std::fputs(start.output.toLocal8Bit().constData(), stdout);
         std::fputs(start.error.toLocal8Bit().constData(), stderr);

@@ -13,6 +13,11 @@ class EditorApp : public QApplication {
     // Shows the editor window until it closes, with the file the command line names loaded;
     // returns the program's exit code.
     int InitInstance();
+
+  private:
+    // The command line as the system gave it, less what the window system took for itself.
+    int& argc_;
+    char** argv_;
 };
 
 }  // namespace tessera::gui

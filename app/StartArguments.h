@@ -1,9 +1,10 @@
 #pragma once
 // The editor's command line: at most one configuration file to load at start.
 
-#include <QStringList>
+#include <QString>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tessera::gui {
 
@@ -14,8 +15,9 @@ struct StartArguments {
     QString error;                    // for stderr, with the usage
 };
 
-// `arguments` as QCoreApplication::arguments() gives them, the program first. A file:// URL
-// names its local file.
-StartArguments ParseStartArguments(const QStringList& arguments);
+// `arguments` as the system passed them (argv, once the window system has taken its own), the
+// program first. A file name's bytes reach the load unchanged, whatever their encoding; a
+// file: URL names its local file.
+StartArguments ParseStartArguments(const std::vector<std::string>& arguments);
 
 }  // namespace tessera::gui

@@ -8,6 +8,7 @@
 
 #include "cli/Commands.h"
 #include "cli/FileLoading.h"
+#include "cli/StandardOutput.h"
 #include "image/ConfigDiff.h"
 #include "image/OutputSummary.h"
 
@@ -111,9 +112,7 @@ void Diff(const std::string& pathA, const std::string& pathB, Outcome& outcome) 
     if (diff.Same()) {
         std::cout << "the configurations are the same\n";
     }
-    std::cout.flush();
-    if (!std::cout) {
-        std::cerr << "tessera-cli: cannot write to standard output\n";
+    if (!FinishStandardOutput()) {
         outcome.exitCode = kExitRefused;
         return;
     }

@@ -5,6 +5,7 @@
 
 #include "cli/Commands.h"
 #include "cli/FileLoading.h"
+#include "cli/StandardOutput.h"
 #include "image/Checksum.h"
 #include "image/OutputSummary.h"
 #include "image/SampleImage.h"
@@ -22,11 +23,8 @@ std::string Hex(unsigned value, int digits) {
     return text;
 }
 
-// A full disk or closed pipe on stdout is a failure, not a success with missing text.
 void FinishOutput(Outcome& outcome) {
-    std::cout.flush();
-    if (!std::cout) {
-        std::cerr << "tessera-cli: cannot write to standard output\n";
+    if (!FinishStandardOutput()) {
         outcome.exitCode = kExitFailure;
     }
 }

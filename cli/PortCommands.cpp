@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/StandardOutput.h"
 #include "device/PortNames.h"
 #include "platform/PortDiscovery.h"
 
@@ -59,7 +60,7 @@ void AddPortCommands(CLI::App& app, Outcome& outcome) {
                      PortMappingRule());
     ports->callback([&outcome] {
         Ports();
-        outcome.exitCode = kExitOk;
+        outcome.exitCode = FinishStandardOutput() ? kExitOk : kExitFailure;
     });
 }
 

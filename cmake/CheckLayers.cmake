@@ -17,10 +17,10 @@ set(layers common image import device transfer platform platform/posix platform/
     app/logic)
 
 # Programs and libraries that reach the system only through platform/. The simulator's pty server
-# is a POSIX program of its own and uses the system directly. Tests and benchmarks that drive
+# and its port alias are a POSIX program of its own and use the system directly. Tests and benchmarks that drive
 # processes and ptys are not checked.
 set(system_free common image import device transfer sim app app/logic cli fuzz)
-set(pty_server sim/PtyServer.h sim/PtyServer.cpp)
+set(pty_server sim/PtyServer.h sim/PtyServer.cpp sim/PortAlias.h sim/PortAlias.cpp)
 # What those may include in angle brackets: the C++ library (less <csignal>), Qt and CLI11.
 set(cpp_library
     algorithm any array atomic barrier bit bitset cassert cctype cerrno cfloat charconv chrono

@@ -156,6 +156,21 @@ inline constexpr const char* kPortNoDeviceHintFormat = "Plug in an adapter, or m
 // The same where the system names its ports itself and there is no alias to make.
 inline constexpr const char* kPortNoDeviceAdapterHint = "Plug in an adapter";
 
+// tessera-sim's COMn alias: an entry it did not make is never replaced. After the alias's path
+// and, in brackets, what it is now (a kind of file, or kSimAliasLinkTo and the link's target).
+inline constexpr const char* kSimAliasExists = " already exists";
+inline constexpr const char* kSimAliasLinkTo = "a link to ";
+inline constexpr const char* kSimAliasChooseAnother =
+    " and is left as it is: choose another port with --com N, or another alias folder with "
+    "--ports-dir DIR";
+// At exit, when the alias was changed while the simulator ran and cannot go back to its name.
+inline constexpr const char* kSimAliasKeptAsideFormat =
+    "the alias %s was changed while tessera-sim ran and could not be put back; it is kept as ";
+
+// tessera-cli's text on standard output could not all be written (a full disk, a closed pipe).
+inline constexpr const char* kCannotWriteStandardOutput =
+    "tessera-cli: cannot write to standard output";
+
 // The progress display of a transfer: its steps, then the blocks
 inline constexpr const char* kStepConnecting = "Connect to the processor";
 inline constexpr const char* kStepSettingSpeed = "Set the line speed";

@@ -8,7 +8,8 @@
 
 namespace tessera {
 
-// $XDG_CONFIG_HOME/tessera/ports, or ~/.config/tessera/ports when XDG_CONFIG_HOME is unset.
+// $TESSERA_PORTS_DIR when it is set and not empty; else $XDG_CONFIG_HOME/tessera/ports, or
+// ~/.config/tessera/ports when XDG_CONFIG_HOME is unset. (Windows: a note that there is none.)
 std::string PortAliasFolder();
 
 // Where the user may make "COMn" lead to a device of their choice; none where the system names its

@@ -4,10 +4,10 @@
 # window, so Download works at once; the simulator stops when the editor exits. Without a display
 # it photographs the window instead.
 #
-# The simulator's COM1 alias goes into a configuration folder of this session's own, never the
-# user's ~/.config/tessera/ports: a COM1 alias the user made for a real adapter stays as it was.
-# The user's other aliases (COM2..COM16) are linked into the session's folder, so real adapters
-# remain reachable, and so is the rest of ~/.config (fonts, theme).
+# The simulator's COM1 alias goes into a ports folder of this session's own (TESSERA_PORTS_DIR),
+# never the user's ~/.config/tessera/ports: a COM1 alias the user made for a real adapter stays as
+# it was. The user's other aliases (COM2, COM3, ...) are linked into the session's folder, so real
+# adapters remain reachable; the window reads and keeps the user's own settings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -51,7 +51,12 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exec scripts/screenshot.sh build/editor-window.png
 fi
 
-user_config="${XDG_CONFIG_HOME:-$HOME/.config}"
+# The folder the window would use without this session, as the port mapping chooses it.
+user_ports="$HOME/.config/tessera/ports"
+case "${XDG_CONFIG_HOME:-}" in
+  /*) user_ports="$XDG_CONFIG_HOME/tessera/ports" ;;  # a relative one is ignored, as by tessera
+esac
+[ -z "${TESSERA_PORTS_DIR:-}" ] || user_ports="$TESSERA_PORTS_DIR"
 session=$(mktemp -d "${TMPDIR:-/tmp}/tessera-session-XXXXXX")
 sim=""
 stop_simulator() {
@@ -64,19 +69,14 @@ stop_simulator() {
 trap stop_simulator EXIT
 trap 'exit 130' INT TERM
 
-for entry in "$user_config"/* "$user_config"/.[!.]*; do
-  [ -e "$entry" ] || [ -L "$entry" ] || continue
-  [ "$(basename "$entry")" = tessera ] && continue
-  ln -s "$entry" "$session/"
-done
-mkdir -p "$session/tessera/ports"
-for alias in "$user_config"/tessera/ports/COM*; do
+mkdir "$session/ports"
+for alias in "$user_ports"/COM*; do
   [ -L "$alias" ] || continue
   [ "$(basename "$alias")" = COM1 ] && continue
-  ln -s "$(readlink -f "$alias")" "$session/tessera/ports/$(basename "$alias")"
+  ln -s "$(readlink -f "$alias")" "$session/ports/$(basename "$alias")"
 done
 
-build/sim/tessera-sim --ports-dir "$session/tessera/ports" --com 1 --model "$model" \
+build/sim/tessera-sim --ports-dir "$session/ports" --com 1 --model "$model" \
   >"$session/sim.out" &
 sim=$!
 for _ in $(seq 100); do
@@ -89,4 +89,4 @@ if ! grep -q '^ready$' "$session/sim.out"; then
 fi
 echo "tessera-sim plays a $name on COM 1 ($(head -n 1 "$session/sim.out")) until the editor exits."
 echo "Press \"Download Configuration From Video Processor\", then OK in the connect dialog."
-XDG_CONFIG_HOME="$session" build/app/tessera
+TESSERA_PORTS_DIR="$session/ports" build/app/tessera

@@ -7,6 +7,8 @@
 # The debootstrapped root and the downloaded packages are kept in a cache folder
 # ($TESSERA_TEST_CACHE, default /var/cache/tessera-test) so that a rerun takes a few minutes; each
 # run unpacks a fresh copy of the root. Needs root for debootstrap, chroot and mount (sudo if not).
+# The root and its packages come from the archives this machine's apt sources name for Debian 12
+# and its security updates (scripts/apt-sources.sh); where they name none, it stops at once.
 #
 # usage: scripts/test-package.sh [--deb FILE.deb] [--screenshot FILE.png]
 #   --screenshot  also write the window started with the sample file there (for the README)
@@ -26,6 +28,13 @@ while [ $# -gt 0 ]; do
     *) usage >&2; exit 2 ;;
   esac
 done
+
+# The archives of the root and its packages: the ones this machine's apt sources name for the
+# suite, and no other. Checked first, so a machine without them fails before the build.
+suite=bookworm
+source scripts/apt-sources.sh
+mirror=$(apt_mirror "$suite") || exit 1
+security=$(apt_mirror "$suite-security") || exit 1
 
 started_at=$(date +%s)
 if [ -z "$deb" ]; then
@@ -63,18 +72,6 @@ if grep -q '^E:' "$results/lintian.txt"; then
   fail "lintian reports errors on $(basename "$deb")"
 fi
 
-# The Debian mirror apt uses on this machine, for the root and its packages.
-host_mirror() {
-  local suffix="$1" default="$2" found
-  found=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
-    /etc/apt/sources.list.d/*.sources 2>/dev/null | grep -v '^ *#' |
-    grep -oE "https?://[^ ]+/$suffix/?( |$)" | head -n 1 | tr -d ' ' || true)
-  echo "${found:-$default}"
-}
-mirror="${TESSERA_DEBIAN_MIRROR:-$(host_mirror debian http://deb.debian.org/debian)}"
-security="${TESSERA_DEBIAN_SECURITY_MIRROR:-$(host_mirror debian-security \
-  http://deb.debian.org/debian-security)}"
-suite=bookworm
 cache="${TESSERA_TEST_CACHE:-/var/cache/tessera-test}"
 base="$cache/$suite-minbase-$arch.tar"
 mkdir -p "$cache/archives/partial"

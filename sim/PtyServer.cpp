@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "device/PortNames.h"
@@ -23,8 +22,6 @@
 
 namespace tessera::sim {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Bytes due within this much of each other go out in one write, so pacing costs few wake-ups.
 constexpr Clock::Duration kSendGranularity = std::chrono::milliseconds{1};
@@ -93,36 +90,11 @@ std::string PtyServer::Open() {
 }
 
 std::string PtyServer::CreateAlias(const std::string& folder, int comNumber) {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) {
-        return folder + ": " + error.message();
-    }
-    const std::string name = ComPortName(comNumber);
-    const fs::path alias = fs::path(folder) / name;
-    const fs::path staging = fs::path(folder) / ("." + name + "." + std::to_string(::getpid()));
-    fs::remove(staging, error);
-    fs::create_symlink(devicePath_, staging, error);
-    if (!error) {
-        fs::rename(staging, alias, error);  // replaces an old alias in one step
-    }
-    if (error) {
-        fs::remove(staging, error);
-        return alias.string() + ": " + error.message();
-    }
-    aliasPath_ = alias.string();
-    return {};
+    return alias_.Create(folder, ComPortName(comNumber), devicePath_);
 }
 
-void PtyServer::RemoveAlias() {
-    if (aliasPath_.empty()) {
-        return;
-    }
-    std::error_code error;
-    if (fs::read_symlink(aliasPath_, error) == fs::path(devicePath_) && !error) {
-        fs::remove(aliasPath_, error);
-    }
-    aliasPath_.clear();
+std::string PtyServer::RemoveAlias() {
+    return alias_.Remove();
 }
 
 EndSettings PtyServer::EditorEnd() const {
@@ -209,7 +181,10 @@ void PtyServer::SendDue(Clock::Duration now) {
 
 void PtyServer::HangUp(Clock::Duration now) {
     trace_.Note(now, "line closed (cable unplugged)");
-    RemoveAlias();  // first, so an editor that sees the hang-up finds no port
+    // First, so an editor that sees the hang-up finds no port.
+    if (const std::string warning = RemoveAlias(); !warning.empty()) {
+        trace_.Note(now, warning);
+    }
     ::close(deviceHold_);
     ::close(master_);
     ::close(closeWatch_);

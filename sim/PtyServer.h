@@ -7,6 +7,7 @@
 
 #include "device/Clock.h"
 #include "sim/Line.h"
+#include "sim/PortAlias.h"
 #include "sim/Processor.h"
 #include "sim/Trace.h"
 
@@ -24,10 +25,10 @@ class PtyServer {
     std::string Open();
     const std::string& DevicePath() const { return devicePath_; }
 
-    // Makes `folder`/COMn a link to the pty, replacing an old link of that name.
+    // Makes `folder`/COMn a link to the pty; an alias already there is refused (see PortAlias).
     std::string CreateAlias(const std::string& folder, int comNumber);
-    // Removes the alias if it still leads to this pty.
-    void RemoveAlias();
+    // Removes the alias if it is still our link to this pty; returns a warning, empty if none.
+    std::string RemoveAlias();
 
     // From now on SIGTERM, SIGINT and SIGHUP only ask Run to end; returns the system's reason
     // on failure, empty on success.
@@ -55,7 +56,7 @@ class PtyServer {
     std::optional<Clock::Duration> exclusiveCheck_;  // when to look for an abandoned flag
     int exclusiveChecksLeft_ = 0;
     std::string devicePath_;
-    std::string aliasPath_;
+    PortAlias alias_;
     Clock::Duration lastWrite_{0};
 };
 

@@ -104,7 +104,10 @@ int main(int argc, char** argv) {
         "tessera-sim: a simulated Corvane video processor on a pseudo-terminal.\n"
         "Creates the alias COMn in the ports folder, prints the pty's path and \"ready\", and\n"
         "answers the editor at the line rate in force (it starts at 9600 baud, 8N1) until it\n"
-        "gets SIGTERM or SIGINT, when it writes what it was uploaded and removes the alias.",
+        "gets SIGTERM or SIGINT, when it writes what it was uploaded and removes the alias.\n"
+        "An alias COMn already there is left as it is, and tessera-sim does not start: choose\n"
+        "another --com or --ports-dir. Only a link left by a killed simulator, to a pty that is\n"
+        "gone, is replaced.",
         "tessera-sim"};
     app.set_version_flag("--version", std::string("tessera-sim ") + kVersion);
     app.add_option("--ports-dir", options.portsDir, "folder for the COMn alias")
@@ -188,7 +191,9 @@ int main(int argc, char** argv) {
     std::cout << server.DevicePath() << '\n' << "ready" << std::endl;
     const int result = server.Run();
     StoreUpload(options, processor);
-    server.RemoveAlias();
+    if (const std::string warning = server.RemoveAlias(); !warning.empty()) {
+        std::cerr << "tessera-sim: " << warning << '\n';
+    }
     if (const std::string traceError = trace.WriteError(); !traceError.empty()) {
         std::cerr << "tessera-sim: " << FillMessage(msg::kLineLogIncompleteFormat, options.trace)
                   << traceError << '\n';

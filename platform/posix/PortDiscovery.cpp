@@ -70,6 +70,12 @@ void ForEachEntry(const fs::path& folder, Visit visit) {
 }  // namespace
 
 std::string PortAliasFolder() {
+    // A folder of its own for a session (scripts/start.sh), leaving the user's settings where
+    // they are.
+    const char* chosen = std::getenv("TESSERA_PORTS_DIR");
+    if (chosen != nullptr && chosen[0] != '\0') {
+        return chosen;
+    }
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config != nullptr && config[0] == '/') {
         return (fs::path(config) / "tessera" / "ports").string();

@@ -790,6 +790,22 @@ class EditorWindowQtTest : public QObject {
     }
 
     void aFileNamedAtStartLoadsAsLoadWould() {
+        // A name that is no UTF-8, given as the system gives it and as a file: URL: its bytes
+        // reach the load unchanged.
+        const std::string odd = dir_->Write(
+            "\xff\xfe"
+            "bad.cvx",
+            ConfigFileBytes({}));
+        const std::string folder = odd.substr(0, odd.rfind('/') + 1);
+        for (const std::string& argument : {odd, "file://" + folder + "%FF%FE" + "bad.cvx"}) {
+            const gui::StartArguments start = gui::ParseStartArguments({"tessera", argument});
+            QVERIFY2(start.file == odd, argument.c_str());
+            window_ = std::make_unique<gui::EditorWindowDialog>(SerialPortLines());
+            window_->OpenAtStart(*start.file);
+            window_->show();
+            QTRY_COMPARE(Text(ctl::kStatusLine), "Status: configuration is loaded into memory.");
+            QVERIFY(Title().endsWith("bad.cvx"));
+        }
         {
             window_ = std::make_unique<gui::EditorWindowDialog>(SerialPortLines());
             window_->OpenAtStart(dir_->Write(
@@ -822,21 +838,39 @@ class EditorWindowQtTest : public QObject {
 
     void theCommandLineNamesAtMostOneFile() {
         const struct {
-            QStringList arguments;
+            std::vector<std::string> arguments;
             std::optional<std::string> file;
             std::optional<int> exitCode;
         } cases[] = {
             {{"tessera"}, std::nullopt, std::nullopt},
             {{"tessera", "/tmp/a b.cvx"}, "/tmp/a b.cvx", std::nullopt},
             {{"tessera", "file:///tmp/a%20b.cvx"}, "/tmp/a b.cvx", std::nullopt},
+            {{"tessera", "FILE:///tmp/%C3%A9t%C3%A9.cvx"},
+             "/tmp/\xc3\xa9t\xc3\xa9.cvx",
+             std::nullopt},
+            {{"tessera",
+              "/tmp/\xff\xfe"
+              "bad.cvx"},
+             "/tmp/\xff\xfe"
+             "bad.cvx",
+             std::nullopt},
+            {{"tessera", "file:///tmp/%FF%FEbad.cvx"},
+             "/tmp/\xff\xfe"
+             "bad.cvx",
+             std::nullopt},
             {{"tessera", "--", "-dash.cvx"}, "-dash.cvx", std::nullopt},
+            {{"tessera", "-"}, "-", std::nullopt},
+            {{"tessera", "\xff.cvx", "\xfe.cvx"}, std::nullopt, 2},
             {{"tessera", "a.cvx", "b.cvx"}, std::nullopt, 2},
             {{"tessera", "--bogus"}, std::nullopt, 2},
             {{"tessera", "--help"}, std::nullopt, 0},
         };
         for (const auto& c : cases) {
             const gui::StartArguments start = gui::ParseStartArguments(c.arguments);
-            const QString name = c.arguments.join(' ');
+            QString name;
+            for (const std::string& argument : c.arguments) {
+                name += QString::fromLocal8Bit(argument) + ' ';
+            }
             QVERIFY2(start.file == c.file, qPrintable(name));
             QVERIFY2(start.exitCode == c.exitCode, qPrintable(name));
             if (c.exitCode == 2) {

@@ -387,13 +387,23 @@ TEST_F(CliTest, ConvertReplacesAReadOnlyFileOnlyWhenAPlainOpenWould) {
     }
 }
 
-TEST_F(CliTest, SummaryToAFullDiskIsAFailure) {
+// Every command whose answer is its text: a full disk fails it, with its own failure code.
+TEST_F(CliTest, PrintingToAFullDiskIsAFailure) {
     const std::string in = folder_.File("in.cvx");
     WriteAll(in, MakeFile(kCompactSize, false));
-    for (const char* command : {"summary", "info"}) {
-        const CliRun run = RunCli({command, in}, "/dev/full");
-        EXPECT_EQ(run.exitCode, 1) << command;
-        EXPECT_EQ(run.err, "tessera-cli: cannot write to standard output\n") << command;
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+    } cases[] = {
+        {{"summary", in}, 1},
+        {{"info", in}, 1},
+        {{"ports"}, 1},
+        {{"diff", in, in}, 2},  // diff's 1 means "they differ"
+    };
+    for (const auto& c : cases) {
+        const CliRun run = RunCli(c.args, "/dev/full");
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0];
+        EXPECT_EQ(run.err, "tessera-cli: cannot write to standard output\n") << c.args[0];
     }
 }
 

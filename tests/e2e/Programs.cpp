@@ -73,6 +73,7 @@ TestHome::TestHome() {
     }
     path_ = pattern;
     ::setenv("XDG_CONFIG_HOME", path_.c_str(), 1);
+    ::unsetenv("TESSERA_PORTS_DIR");  // it would take precedence over the folder above
 }
 
 TestHome::~TestHome() {

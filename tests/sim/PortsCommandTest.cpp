@@ -66,9 +66,14 @@ TEST(PortsCommand, ListsAliasesAboveCom16AfterTheDialogsSixteen) {
     EXPECT_LT(com17, com42);
 }
 
-TEST(PortAliasFolder, FollowsXdgConfigHomeElseHome) {
+TEST(PortAliasFolder, FollowsTesseraPortsDirElseXdgConfigHomeElseHome) {
     TempConfigHome home;
     EXPECT_EQ(PortAliasFolder(), home.PortsFolder());
+    ::setenv("TESSERA_PORTS_DIR", "/run/session/ports", 1);
+    EXPECT_EQ(PortAliasFolder(), "/run/session/ports");
+    ::setenv("TESSERA_PORTS_DIR", "", 1);  // empty: as if unset
+    EXPECT_EQ(PortAliasFolder(), home.PortsFolder());
+    ::unsetenv("TESSERA_PORTS_DIR");
     ::setenv("XDG_CONFIG_HOME", "", 1);  // unset or empty: the default under $HOME
     ::setenv("HOME", home.Path().c_str(), 1);
     EXPECT_EQ(PortAliasFolder(), home.Path() + "/.config/tessera/ports");

@@ -1,5 +1,6 @@
 #include "tests/sim/SimProcess.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@ TempConfigHome::TempConfigHome() {
         path_ = pattern;
     }
     ::setenv("XDG_CONFIG_HOME", path_.c_str(), 1);
+    ::unsetenv("TESSERA_PORTS_DIR");  // it would take precedence over the folder above
 }
 
 TempConfigHome::~TempConfigHome() {
@@ -31,14 +33,19 @@ SimProcess::SimProcess(const TempConfigHome& home, std::vector<std::string> extr
     }
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     int out[2];
-    if (::pipe(out) != 0) {
+    int err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        return;
+    }
+    if (::pipe2(err, O_CLOEXEC) != 0) {
+        ::close(out[0]);
+        ::close(out[1]);
         return;
     }
     pid_ = ::fork();
     if (pid_ == 0) {
         ::dup2(out[1], STDOUT_FILENO);
-        ::close(out[0]);
-        ::close(out[1]);
+        ::dup2(err[1], STDERR_FILENO);
         std::vector<char*> argv;
         for (std::string& arg : args) {
             argv.push_back(arg.data());
@@ -48,8 +55,11 @@ SimProcess::SimProcess(const TempConfigHome& home, std::vector<std::string> extr
         ::_exit(127);
     }
     ::close(out[1]);
+    ::close(err[1]);
+    errorPipe_ = err[0];
     // Read "<path>\nready\n"; a simulator that says nothing in 10 s has failed.
     std::string text;
+    bool closed = false;
     while (text.find("ready\n") == std::string::npos) {
         pollfd watched{out[0], POLLIN, 0};
         if (::poll(&watched, 1, 10'000) <= 0) {
@@ -58,6 +68,7 @@ SimProcess::SimProcess(const TempConfigHome& home, std::vector<std::string> extr
         char buffer[256];
         const ssize_t got = ::read(out[0], buffer, sizeof buffer);
         if (got <= 0) {
+            closed = true;
             break;
         }
         text.append(buffer, static_cast<std::size_t>(got));
@@ -67,6 +78,10 @@ SimProcess::SimProcess(const TempConfigHome& home, std::vector<std::string> extr
     ready_ = text.find("ready\n") != std::string::npos && newline != std::string::npos;
     if (ready_) {
         devicePath_ = text.substr(0, newline);
+    } else if (closed) {
+        Wait();  // it gave up by itself: keep its own status
+    } else {
+        Stop(SIGKILL);  // stuck before "ready", perhaps with SIGTERM still blocked
     }
 }
 
@@ -75,14 +90,28 @@ SimProcess::~SimProcess() {
 }
 
 int SimProcess::Stop(int signal) {
-    if (pid_ <= 0) {
-        return -1;
+    if (pid_ > 0) {
+        ::kill(pid_, signal);
     }
-    ::kill(pid_, signal);
+    return Wait();
+}
+
+int SimProcess::Wait() {
+    if (pid_ <= 0) {
+        return status_;
+    }
     int status = 0;
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    char buffer[512];
+    ssize_t got = 0;
+    while ((got = ::read(errorPipe_, buffer, sizeof buffer)) > 0) {
+        errors_.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(errorPipe_);
+    errorPipe_ = -1;
+    return status_;
 }
 
 }  // namespace tessera::testing

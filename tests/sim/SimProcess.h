@@ -33,12 +33,20 @@ class SimProcess {
     bool Ready() const { return ready_; }
     const std::string& DevicePath() const { return devicePath_; }
     // Sends `signal` and waits for the process to end; returns its exit status (or 128 + signal).
+    // One that ended before "ready" has already been waited for: its status again.
     int Stop(int signal);
+    // What it wrote on stderr, once it has ended.
+    const std::string& Errors() const { return errors_; }
 
   private:
+    int Wait();
+
     int pid_ = -1;
+    int errorPipe_ = -1;
+    int status_ = -1;
     bool ready_ = false;
     std::string devicePath_;
+    std::string errors_;
 };
 
 }  // namespace tessera::testing
