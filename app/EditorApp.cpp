@@ -5,7 +5,7 @@
 
 #include "app/EditorWindowDialog.h"
 #include "app/Resources.h"
-#include "app/SerialPortLine.h"
+#include "app/logic/SerialPortLine.h"
 #include "app/StartArguments.h"
 #include "common/Messages.h"
 #include "common/Version.h"

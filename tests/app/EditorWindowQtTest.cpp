@@ -36,7 +36,7 @@
 #include "app/AboutDialog.h"
 #include "app/ConnectDialog.h"
 #include "app/EditorWindowDialog.h"
-#include "app/SerialPortLine.h"
+#include "app/logic/SerialPortLine.h"
 #include "app/StartArguments.h"
 #include "app/TransferProgressDialog.h"
 #include "app/TransferRunner.h"

@@ -23,7 +23,7 @@
 #include "TestFiles.h"
 #include "app/ConnectDialog.h"
 #include "app/EditorWindowDialog.h"
-#include "app/SerialPortLine.h"
+#include "app/logic/SerialPortLine.h"
 #include "app/TransferProgressDialog.h"
 #include "common/Messages.h"
 #include "image/Checksum.h"

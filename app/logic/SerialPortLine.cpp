@@ -1,4 +1,4 @@
-#include "app/SerialPortLine.h"
+#include "app/logic/SerialPortLine.h"
 
 #include "platform/RealClock.h"
 #include "platform/SystemSerialBackend.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The line of a real transfer: the machine's serial ports and real time.
+// The line of a real transfer: the machine's serial ports and real time, for every front-end.
 
 #include "app/logic/TransferLine.h"
 
