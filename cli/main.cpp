@@ -2,9 +2,12 @@
 
 #include <exception>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "cli/Commands.h"
 #include "common/Version.h"
+#include "platform/Arguments.h"
 
 namespace {
 
@@ -19,8 +22,14 @@ int Run(int argc, char** argv) {
     AddImportCommand(app, outcome);
     AddPortCommands(app, outcome);
     AddTransferCommands(app, outcome);
+    // UTF-8 whatever the system's code page, so file names reach the commands whole.
+    const std::vector<std::string> arguments = tessera::ProgramArguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments) {
+        pointers.push_back(argument.c_str());
+    }
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error);
         return code == 0 ? kExitOk : kExitUsage;
