@@ -14,8 +14,9 @@ set(allowed_platform/windows "common;device;platform;platform/windows")
 set(allowed_sim "common;image;device;platform;sim")
 set(allowed_resources "resources")
 set(allowed_app/logic "common;image;import;device;transfer;platform;app/logic;resources")
+set(allowed_app/win32 "common;image;import;device;transfer;platform;platform/windows;app/logic;app/win32;resources")
 set(layers common image import device transfer platform platform/posix platform/windows sim
-    app/logic resources)
+    app/logic app/win32 resources)
 
 # Programs and libraries that reach the system only through platform/. The simulator's pty server
 # and its port alias are a POSIX program of its own and use the system directly. Tests and benchmarks that drive

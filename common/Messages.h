@@ -12,6 +12,9 @@ inline constexpr const char* kCaptionUnsavedMark = " *";
 inline constexpr const char* kUnsavedChanges =
     "The configuration in memory has changes from Import Execute that are not saved.\n"
     "Save them to a file first?";
+// The answers to kUnsavedChanges where the system's question box lets the program name them.
+inline constexpr const char* kSaveChangesSave = "&Save";
+inline constexpr const char* kSaveChangesDiscard = "Do&n't Save";
 inline constexpr const char* kStartUsage = "usage: tessera [FILE.cvx]";
 inline constexpr const char* kStartFileHelp = "Configuration file to load at start, as Load does.";
 inline constexpr const char* kStartOneFileOnly = "Only one file can be loaded at start.";

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh g++-mingw-w64-x86-64-posix wine64 googletest
+scripts/deps.sh g++-mingw-w64-x86-64-posix wine64 googletest icoutils imagemagick
 
 cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSERA_GUI=OFF -DTESSERA_WERROR=ON "$@" >/dev/null
