@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
-# Makes build-windows/tessera-cli-<version>-win64.zip: tessera-cli.exe (standing alone: the C++
-# runtime is linked in) and a short README. Builds it first with scripts/build-windows.sh.
+# Makes build-windows/tessera-<version>-win64.zip: tessera.exe (the editor window) and
+# tessera-cli.exe, each standing alone (the C++ runtime is linked in), and a short README.
+# Builds them first with scripts/build-windows.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/build-windows.sh
 scripts/deps.sh zip
 version=$(sed -n 's/^project(tessera VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-name=tessera-cli-$version-win64
+name=tessera-$version-win64
 stage=build-windows/$name
 rm -rf "$stage" "build-windows/$name.zip"
 mkdir -p "$stage"
+x86_64-w64-mingw32-strip -o "$stage/tessera.exe" build-windows/app/win32/tessera.exe
 x86_64-w64-mingw32-strip -o "$stage/tessera-cli.exe" build-windows/cli/tessera-cli.exe
 sed 's/$/\r/' >"$stage/README.txt" <<TEXT
-tessera-cli $version for Windows (64-bit)
+tessera $version for Windows (64-bit)
 
-tessera-cli reads, writes, converts and compares configuration files (.cvx) of Corvane video
-processors, and downloads and uploads them over a serial (COM) port. It needs nothing else
-installed: unpack it anywhere and run it from a Command Prompt or PowerShell.
+tessera edits the configuration files (.cvx) of Corvane video processors, and downloads and
+uploads them over a serial (COM) port. It needs nothing else installed: unpack it anywhere.
+
+tessera.exe is the editor window: start it, or drop a .cvx file on it, or open a file with it
+("tessera.exe unit.cvx"). Its window menu (Alt+Space) holds "About tessera".
+
+tessera-cli.exe does the same from a Command Prompt or PowerShell:
 
   tessera-cli --help
   tessera-cli ports                                   (the COM ports present)

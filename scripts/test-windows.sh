@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build under Wine: its unit tests, then tessera-cli.exe against tessera-sim on a
-# pseudo-terminal that Wine's COM ports lead to. Downloads and uploads at 57600 baud (Wine cannot
+# pseudo-terminal that Wine's COM ports lead to, then tessera.exe's window on a virtual display
+# of its own (Xvfb with openbox), worked from outside by window messages (tests/win32). Downloads and uploads at 57600 baud (Wine cannot
 # set 14400 or 28800) of a compact and an extended model must give the bytes the Linux build
 # gives; `ports` must list a port Windows has above COM16; a unit that never answers must end in
 # the connect failure. Only tessera's own lines are compared: Wine adds diagnostics of its own on
@@ -11,6 +12,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 scripts/build-windows.sh
+scripts/deps.sh xvfb xauth openbox fonts-wine
 if [ ! -x build/sim/tessera-sim ] || [ ! -x build/cli/tessera-cli ]; then
   echo "== Linux build of tessera-sim and tessera-cli (the other end of the line, and the reference)"
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSERA_WERROR=ON >/dev/null
@@ -22,7 +24,8 @@ wineserver=/usr/lib/wine/wineserver
 export WINEDEBUG=-all
 export WINEPREFIX=$root/build-windows/wine
 # No Mono or Gecko installer dialogs: nothing here needs them, and CI has no display.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# winemenubuilder would write menu entries into the host's home.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 # Two ports lead to the simulator's pty: COM7, a link in Wine's device folder that Wine opens but
 # does not list, and COM20, a port Wine's registry names (so Windows lists it, above COM16).
@@ -34,6 +37,8 @@ hang_limit=600
 
 work=$(mktemp -d)
 sim_pid=""
+xvfb_pid=""
+openbox_pid=""
 cleanup() {
   local status=$?
   if [ -n "$sim_pid" ]; then
@@ -44,6 +49,12 @@ cleanup() {
   # Ends every Wine process of this prefix, then waits until the server itself is gone.
   "$wineserver" -k 2>/dev/null || true
   "$wineserver" -w 2>/dev/null || true
+  for pid in "$openbox_pid" "$xvfb_pid"; do
+    if [ -n "$pid" ]; then
+      kill -TERM "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
   rm -rf "$work"
   exit "$status"
 }
@@ -71,6 +82,26 @@ if [ ! -e "$WINEPREFIX/.tessera-ready" ]; then
   guarded "$wineserver" -w
   touch "$WINEPREFIX/.tessera-ready"
 fi
+
+# Wine's own "MS Sans Serif" (fonts-wine) is found only in the prefix's font folder; without it
+# the dialogs fall back to DejaVu Sans and come out wider than their templates.
+cp -n /usr/share/wine/fonts/sserif*.fon "$WINEPREFIX/drive_c/windows/Fonts/"
+
+# A virtual display of our own for the window, with a window manager: without one Wine draws no
+# frames and stalls when a window closes.
+for display in $(seq 90 199); do
+  [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ] || break
+done
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 </dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -e "/tmp/.X11-unix/X$display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 1; }
+  sleep 0.1
+done
+export DISPLAY=":$display"
+openbox --sm-disable >"$work/openbox.log" 2>&1 </dev/null &
+openbox_pid=$!
 
 # One wineserver for the whole run, started here: one that a test starts keeps that test's
 # stderr and writes its own dumps into it.
@@ -183,5 +214,78 @@ if [ "$status" -eq 0 ] || [ -e "$work/silent.cvx" ] ||
   exit 1
 fi
 tail -n 1 "$work/silent.err"
+
+# Windows names for files here: Z: is the root.
+winpath() {
+  local path=${1//\//\\}
+  echo "Z:$path"
+}
+
+echo "== file names outside the ANSI code page, as arguments of tessera-cli.exe"
+names=$work/names/Änderungen
+mkdir -p "$names"
+for name in "Konfigurätion.cvx" "Ωmega.cvx" "設定.cvx"; do
+  win_cli sample "$(winpath "$names/$name")" ||
+    { cat "$work/win.err"; echo "sample $name failed under Wine"; exit 1; }
+  if [ ! -f "$names/$name" ]; then
+    ls -la "$names"
+    echo "sample $name did not write a file of that name"
+    exit 1
+  fi
+  win_cli info "$(winpath "$names/$name")" ||
+    { cat "$work/win.err"; echo "info $name failed under Wine"; exit 1; }
+  grep -q '^loads: *yes' "$work/win.out" || { cat "$work/win.out"; echo "info $name"; exit 1; }
+  rm -f "$names/$name"
+  echo "$name: written and read"
+done
+
+echo "== tessera.exe, worked by window messages"
+exe=$(winpath "$root/build-windows/app/win32/tessera.exe")
+gui=$work/gui/Änderungen
+mkdir -p "$gui"
+run_case() {
+  if ! guarded "$wine" build-windows/tests/win32/editor-driver.exe "$exe" "$@" \
+    >"$work/driver.out" 2>"$work/driver.err"; then
+    cat "$work/driver.out"
+    tessera_lines "$work/driver.err"
+    echo "FAILED under Wine: tessera.exe $1"
+    exit 1
+  fi
+  tessera_lines "$work/driver.out"
+}
+linux_cli sample "$gui/local.cvx"
+linux_cli sample --extended --seed 2 "$gui/from.cvx"
+linux_cli summary "$gui/local.cvx"
+cp "$work/linux.out" "$gui/local.summary"
+linux_cli import --copy 3:1 "$gui/local.cvx" "$gui/from.cvx" "$gui/imported-linux.cvx"
+run_case start-state
+for name in "Konfigurätion.cvx" "Ωmega.cvx" "設定.cvx"; do
+  cp "$gui/local.cvx" "$gui/$name"
+  run_case start-file "file=$(winpath "$gui/$name")" "summary=$(winpath "$gui/local.summary")"
+done
+run_case load-dialog "file=$(winpath "$gui/local.cvx")" "summary=$(winpath "$gui/local.summary")"
+run_case import-execute-save "file=$(winpath "$gui/local.cvx")" "from=$(winpath "$gui/from.cvx")" \
+  copy=3:1 "out=$(winpath "$gui/imported-window.cvx")"
+cmp "$gui/imported-linux.cvx" "$gui/imported-window.cvx"
+run_case exit-with-changes "file=$(winpath "$gui/local.cvx")" "from=$(winpath "$gui/from.cvx")" \
+  copy=3:1
+
+# The same simulator image the Linux build downloaded above; the window saves what it got.
+start_sim --model 3 --store-upload "$work/stored-window-3.bin"
+run_case download-upload "com=$com" "out=$(winpath "$gui/downloaded.cvx")"
+stop_sim
+cmp "$work/linux-3.cvx" "$gui/downloaded.cvx"
+cmp "$work/stored-linux-3.bin" "$work/stored-window-3.bin"
+
+start_sim --model 2 --trace "$work/cancel.trace"
+run_case cancel-download "com=$com"
+stop_sim
+# One X ends the cancelled download, one the download after it.
+if [ "$(grep -c -E 'editor +58 +"X"' "$work/cancel.trace")" -ne 2 ]; then
+  tail -n 20 "$work/cancel.trace"
+  echo "Cancel did not end the link with X"
+  exit 1
+fi
+echo "cancel-download: the link ended with X, and the next download succeeded"
 
 echo "== Windows build: all passed"

@@ -12,9 +12,12 @@
 namespace tessera {
 namespace {
 
-// The name the title shows for a file: the last part of its path.
+// The name the title shows for a file: the last part of its path. Split by hand, since
+// std::filesystem reads a narrow name in the ANSI code page on Windows and would mangle UTF-8.
 std::string FileNameOf(const std::string& path) {
-    return std::filesystem::path(path).filename().string();
+    constexpr bool kBackslashSeparates = std::filesystem::path::preferred_separator == '\\';
+    const std::size_t slash = path.find_last_of(kBackslashSeparates ? "/\\" : "/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace

@@ -214,6 +214,7 @@ class Session {
         if (worker_.joinable()) {
             worker_.join();
         }
+        ::EndDialog(dialog_, IDOK);
     }
 
     UserHost& window_;

@@ -5,8 +5,8 @@
 #include <windows.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -30,6 +30,8 @@ constexpr int kBaud28800 = 1008;
 constexpr int kBaud9600 = 1010;
 constexpr int kBackupCheck = 1011;
 constexpr int kProgressBlocksText = 1043;
+constexpr std::array kCopyCheckBox = {1038, 1039, 1025, 1027, 1029, 1031, 1033, 1035};
+constexpr std::array kDestinationField = {1022, 1024, 1026, 1028, 1030, 1032, 1034, 1036};
 constexpr const char* kLoaded = "Status: configuration is loaded into memory.";
 
 // Template 102 as the window's specification gives it: id, text, rectangle in dialog units.
@@ -186,9 +188,9 @@ void CheckRectangles(Case& c, HWND window) {
         ::GetWindowRect(::GetDlgItem(window, control.id), &actual);
         ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&actual), 2);
         const bool within = std::abs(actual.left - expected.left) <= 2 &&
-                          std::abs(actual.top - expected.top) <= 2 &&
-                          std::abs(actual.right - expected.right) <= 2 &&
-                          std::abs(actual.bottom - expected.bottom) <= 2;
+                            std::abs(actual.top - expected.top) <= 2 &&
+                            std::abs(actual.right - expected.right) <= 2 &&
+                            std::abs(actual.bottom - expected.bottom) <= 2;
         char where[200];
         std::snprintf(where, sizeof where, "control %d is at %ld,%ld-%ld,%ld, not %ld,%ld-%ld,%ld",
                       control.id, actual.left, actual.top, actual.right, actual.bottom,
@@ -216,7 +218,7 @@ void StartState(Case& c) {
                  "control " + std::to_string(control.id) +
                      (enabled ? " is disabled at start" : " is enabled at start"));
     }
-    for (const int id : {1038, 1039, 1025, 1027, 1029, 1031, 1033, 1035}) {
+    for (const int id : kCopyCheckBox) {
         c.Expect(!ItemChecked(window, id), "copy check box " + std::to_string(id) + " is checked");
     }
     CheckRectangles(c, window);
@@ -262,6 +264,13 @@ HWND ImportAndExecute(Case& c, Program& program) {
     Press(window, 1004);
     AnswerFileDialog(program.Id(), "Import Output Configuration From File", c.Option("from"));
     WaitUntil([&] { return ItemEnabled(window, 1037); }, "Import Execute to be enabled");
+    // copy=K:D ticks the copy box of imported output K and types D into its destination field.
+    if (const auto copy = c.options.find("copy"); copy != c.options.end()) {
+        const std::size_t k = static_cast<std::size_t>(copy->second.at(0) - '0');
+        c.Expect(ItemEnabled(window, kCopyCheckBox.at(k)), "the copy box asked for is disabled");
+        Check(window, kCopyCheckBox.at(k), true);
+        SetItemText(window, kDestinationField.at(k), copy->second.substr(2));
+    }
     Press(window, 1037);
     c.ExpectEqual(AnswerMessageBox(program.Id(), kAppName), "Import complete.",
                   "Import Execute's message");

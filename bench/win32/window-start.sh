@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# tessera.exe under Wine: the time from its start to its window shown, and its working set then,
+# beside a bare dialog made from the same template 102 (bare-dialog.exe). Goal: at most 1.2x
+# each. Runs on a virtual display of its own; build first with scripts/build-windows.sh.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+runs=${1:-15}
+
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+export WINEDEBUG=-all
+export WINEPREFIX=$root/build-windows/wine
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+if [ ! -e "$WINEPREFIX/.tessera-ready" ]; then
+  echo "no Wine prefix: run scripts/test-windows.sh once first"
+  exit 1
+fi
+
+work=$(mktemp -d)
+xvfb_pid=""
+openbox_pid=""
+cleanup() {
+  "$wineserver" -k 2>/dev/null || true
+  "$wineserver" -w 2>/dev/null || true
+  for pid in "$openbox_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && { kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+for display in $(seq 90 199); do
+  [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ] || break
+done
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 </dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+export DISPLAY=":$display"
+openbox --sm-disable >"$work/openbox.log" 2>&1 </dev/null &
+openbox_pid=$!
+"$wineserver" -p >"$work/wineserver.log" 2>&1 </dev/null
+
+measure() {
+  "$wine" build-windows/bench/window-start.exe "Z:${1//\//\\}" "Corvane Configuration Editor V1.1" \
+    "$runs" 2>/dev/null | tr -d '\r' | grep ' ms '
+}
+# One start first, so both are measured with Wine's own programs warm.
+measure "$root/build-windows/bench/bare-dialog.exe" >/dev/null
+bare=$(measure "$root/build-windows/bench/bare-dialog.exe")
+editor=$(measure "$root/build-windows/app/win32/tessera.exe")
+read -r bare_ms _ bare_kib _ <<<"$bare"
+read -r editor_ms _ editor_kib _ <<<"$editor"
+echo "bare dialog of template 102: $bare_ms ms to shown, working set $bare_kib KiB (median of $runs)"
+echo "tessera.exe:                 $editor_ms ms to shown, working set $editor_kib KiB (median of $runs)"
+awk -v a="$editor_ms" -v b="$bare_ms" -v c="$editor_kib" -v d="$bare_kib" \
+  'BEGIN { printf "ratio: %.2fx time, %.2fx working set (goal: at most 1.2x each)\n", a / b, c / d }'
+size=$(x86_64-w64-mingw32-strip -o "$work/tessera.exe" build-windows/app/win32/tessera.exe && stat -c %s "$work/tessera.exe")
+echo "tessera.exe stripped: $size bytes"
