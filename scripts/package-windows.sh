@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes build-windows/tessera-cli-<version>-win64.zip: tessera-cli.exe (standing alone: the C++
-# runtime is linked in) and a short README. Builds it first with scripts/build-windows.sh.
+# runtime is linked in), a short README and the licence. Builds it first with scripts/build-windows.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,5 +27,6 @@ installed: unpack it anywhere and run it from a Command Prompt or PowerShell.
 COM10 and above work as they are named. "Access is denied" on opening a port means that
 another program has it open: close that program and try again.
 TEXT
+sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
 (cd build-windows && rm -f "$name.zip" && zip -qr "$name.zip" "$name")
 echo "build-windows/$name.zip"
