@@ -25,6 +25,7 @@
 #include "app/TransferRunner.h"
 #include "common/Messages.h"
 #include "image/OutputSummary.h"
+#include "platform/StopOnSignal.h"
 #include "ui_EditorWindow.h"
 
 namespace tessera::gui {
@@ -222,6 +223,9 @@ SaveChangesAnswer EditorWindowDialog::AskSaveChanges(const std::string& question
 }
 
 void EditorWindowDialog::ShowMessage(const std::string& text, MessageIcon icon) {
+    if (stoppedFromOutside_.Asked()) {
+        return;  // the program is ending: nobody is there to answer a box
+    }
     ShowMessageBox(this, text, icon);
 }
 
@@ -242,8 +246,13 @@ TransactionResult EditorWindowDialog::RunTransaction(
     const std::function<TransactionResult(UserHost&)>& transaction) {
     transferRunning_ = true;
     const TransactionResult result =
-        RunTransactionOnWorker(this, *this, ToQt(title), stop, transaction);
+        RunTransactionOnWorker(this, *this, ToQt(title), stop, transaction, &stoppedFromOutside_);
     transferRunning_ = false;
+    if (const int signal = stoppedFromOutside_.signal; signal != 0) {
+        // Once the command has settled (its line log closed, nothing saved), the signal ends the
+        // program as it would have with no transfer running.
+        QTimer::singleShot(0, this, [signal] { EndBySignal(signal); });
+    }
     return result;
 }
 

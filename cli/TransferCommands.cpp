@@ -68,10 +68,10 @@ struct Images {
 };
 
 // Runs `work` on a transaction context over the real line, inside a line log when one was asked
-// for, with the first SIGINT or SIGTERM as a request to stop. Nothing when the log cannot be
-// written (said on stderr), otherwise what `work` returns.
+// for, with the first SIGINT, SIGTERM or SIGHUP as a request to stop (`stoppedBy` gets its
+// number). Nothing when the log cannot be written (said on stderr), otherwise what `work` returns.
 template <typename Result>
-std::optional<Result> OnTheLine(Images& images, const TransferOptions& o,
+std::optional<Result> OnTheLine(Images& images, const TransferOptions& o, int& stoppedBy,
                                 const std::function<Result(const TransactionContext&)>& work) {
     SystemSerialBackend backend;
     RealClock clock;
@@ -79,7 +79,9 @@ std::optional<Result> OnTheLine(Images& images, const TransferOptions& o,
     TerminalHost host;
     const StopOnSignal signals(stop);
     if (o.trace.empty()) {
-        return work({backend, clock, host, images.compact, images.extended, stop});
+        const Result result = work({backend, clock, host, images.compact, images.extended, stop});
+        stoppedBy = signals.Signal();
+        return result;
     }
     LineLogFile file;
     if (const std::string error = file.Open(o.trace); !error.empty()) {
@@ -87,24 +89,29 @@ std::optional<Result> OnTheLine(Images& images, const TransferOptions& o,
         return std::nullopt;
     }
     LoggedLine logged(backend, clock, file);
-    return work({logged.backend, logged.clock, host, images.compact, images.extended, stop});
+    const Result result =
+        work({logged.backend, logged.clock, host, images.compact, images.extended, stop});
+    stoppedBy = signals.Signal();
+    return result;
 }
 
-// The transaction's result as an exit code; a stop on request is said on stderr.
-int ExitCodeOf(TransactionResult result) {
+// The transaction's result as an exit code; a stop on request is said on stderr, and a stop by a
+// signal exits as the shell reports that signal: 128 + its number.
+int ExitCodeOf(TransactionResult result, int stoppedBy) {
     if (result == TransactionResult::Stopped) {
         std::cerr << msg::kTransferInterrupted << '\n';
-        return kExitInterrupted;
+        return stoppedBy > 0 ? kExitBySignal + stoppedBy : kExitInterrupted;
     }
     return result == TransactionResult::Ok ? kExitOk : kExitFailure;
 }
 
 int Transact(Images& images, const TransferOptions& o, TransferDirection direction) {
+    int stoppedBy = 0;
     const auto result =
-        OnTheLine<TransactionResult>(images, o, [&](const TransactionContext& context) {
+        OnTheLine<TransactionResult>(images, o, stoppedBy, [&](const TransactionContext& context) {
             return DeviceTransaction(context, o.port, o.baud, direction);
         });
-    return result ? ExitCodeOf(*result) : kExitFailure;
+    return result ? ExitCodeOf(*result, stoppedBy) : kExitFailure;
 }
 
 void Download(const TransferOptions& o, Outcome& outcome) {
@@ -153,8 +160,9 @@ void Upload(const TransferOptions& o, Outcome& outcome) {
         outcome.exitCode = Transact(images, o, TransferDirection::Upload);
         return;
     }
+    int stoppedBy = 0;
     const auto result =
-        OnTheLine<BackupUploadResult>(images, o, [&](const TransactionContext& context) {
+        OnTheLine<BackupUploadResult>(images, o, stoppedBy, [&](const TransactionContext& context) {
             return UploadWithBackup(context, o.port, o.baud,
                                     [&](auto image) { return SaveFile(o.backup, image); });
         });
@@ -169,7 +177,7 @@ void Upload(const TransferOptions& o, Outcome& outcome) {
             outcome.exitCode = kExitFailure;
             break;
         case BackupUploadResult::Stopped:
-            outcome.exitCode = ExitCodeOf(TransactionResult::Stopped);
+            outcome.exitCode = ExitCodeOf(TransactionResult::Stopped, stoppedBy);
             break;
         case BackupUploadResult::BackupFailed:
         case BackupUploadResult::BackupNotSaved:
