@@ -248,10 +248,12 @@ TransactionResult EditorWindowDialog::RunTransaction(
     const TransactionResult result =
         RunTransactionOnWorker(this, *this, ToQt(title), stop, transaction, &stoppedFromOutside_);
     transferRunning_ = false;
+    // Once the command has settled (its line log closed, nothing saved), a signal ends the
+    // program as it would have with no transfer running, and the session's end as a signal would.
     if (const int signal = stoppedFromOutside_.signal; signal != 0) {
-        // Once the command has settled (its line log closed, nothing saved), the signal ends the
-        // program as it would have with no transfer running.
         QTimer::singleShot(0, this, [signal] { EndBySignal(signal); });
+    } else if (stoppedFromOutside_.sessionEnding) {
+        QTimer::singleShot(0, this, [this] { done(0); });
     }
     return result;
 }
