@@ -6,7 +6,6 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QThread>
-#include <atomic>
 #include <memory>
 #include <thread>
 

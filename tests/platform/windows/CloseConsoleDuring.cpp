@@ -46,9 +46,10 @@ bool Deliver(HANDLE process, DWORD event) {
         std::fprintf(stderr, "close-console-during: no CtrlRoutine in this system\n");
         return false;
     }
-    HANDLE thread =
-        ::CreateRemoteThread(process, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(routine),
-                             reinterpret_cast<void*>(static_cast<ULONG_PTR>(event)), 0, nullptr);
+    HANDLE thread = ::CreateRemoteThread(
+        process, nullptr, 0,
+        reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(routine)),
+        reinterpret_cast<void*>(static_cast<ULONG_PTR>(event)), 0, nullptr);
     if (thread == nullptr) {
         std::fprintf(stderr, "close-console-during: CreateRemoteThread failed (%lu)\n",
                      ::GetLastError());

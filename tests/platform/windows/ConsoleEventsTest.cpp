@@ -62,7 +62,8 @@ TEST(ConsoleEvents, CtrlCAsksOnceAndTheSecondEndsTheProgram) {
 }
 
 TEST(ConsoleEvents, WithNoTransferEveryEventTakesTheDefaultCourseAtOnce) {
-    for (const DWORD event : {CTRL_C_EVENT, CTRL_CLOSE_EVENT, CTRL_SHUTDOWN_EVENT}) {
+    for (const DWORD event :
+         {DWORD{CTRL_C_EVENT}, DWORD{CTRL_CLOSE_EVENT}, DWORD{CTRL_SHUTDOWN_EVENT}}) {
         EXPECT_EQ(AnswerConsoleEvent(event), FALSE) << event;
     }
 }
