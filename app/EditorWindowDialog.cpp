@@ -25,6 +25,7 @@
 #include "app/TransferRunner.h"
 #include "common/Messages.h"
 #include "image/OutputSummary.h"
+#include "platform/StopOnSignal.h"
 #include "ui_EditorWindow.h"
 
 namespace tessera::gui {
@@ -222,6 +223,9 @@ SaveChangesAnswer EditorWindowDialog::AskSaveChanges(const std::string& question
 }
 
 void EditorWindowDialog::ShowMessage(const std::string& text, MessageIcon icon) {
+    if (stoppedFromOutside_.Asked()) {
+        return;  // the program is ending: nobody is there to answer a box
+    }
     ShowMessageBox(this, text, icon);
 }
 
@@ -242,8 +246,15 @@ TransactionResult EditorWindowDialog::RunTransaction(
     const std::function<TransactionResult(UserHost&)>& transaction) {
     transferRunning_ = true;
     const TransactionResult result =
-        RunTransactionOnWorker(this, *this, ToQt(title), stop, transaction);
+        RunTransactionOnWorker(this, *this, ToQt(title), stop, transaction, &stoppedFromOutside_);
     transferRunning_ = false;
+    // Once the command has settled (its line log closed, nothing saved), a signal ends the
+    // program as it would have with no transfer running, and the session's end as a signal would.
+    if (const int signal = stoppedFromOutside_.signal; signal != 0) {
+        QTimer::singleShot(0, this, [signal] { EndBySignal(signal); });
+    } else if (stoppedFromOutside_.sessionEnding) {
+        QTimer::singleShot(0, this, [this] { done(0); });
+    }
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/TransferRunner.h"
 #include "app/logic/EditorView.h"
 #include "app/logic/EditorWindow.h"
 
@@ -87,6 +88,8 @@ class EditorWindowDialog : public QDialog, public EditorView {
     std::map<int, QWidget*> controls_;
     EditorWindow logic_;
     bool transferRunning_ = false;
+    // Set when a signal or the session's end stopped a transfer: the program is on its way out.
+    OutsideStop stoppedFromOutside_;
 };
 
 }  // namespace tessera::gui

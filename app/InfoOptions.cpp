@@ -23,7 +23,7 @@ std::optional<int> AnswerInfoOptions(int argc, char** argv) {
     // Unknown options are the window system's own (-platform, -style, ...): left to Qt.
     parser.parse(arguments);
     if (parser.isSet(version)) {
-        std::printf("tessera %s\n", kVersion);
+        std::printf("tessera %s\n%s\n", kVersion, kLicenceLine);
         return 0;
     }
     if (parser.isSet(help)) {

@@ -79,6 +79,12 @@ void TransferProgressDialog::OfferCancel(StopToken& stop) {
     });
 }
 
+void TransferProgressDialog::Cancel() {
+    if (ui_->cancelButton->isEnabled()) {
+        ui_->cancelButton->click();
+    }
+}
+
 void TransferProgressDialog::Finish() {
     finished_ = true;
     accept();

@@ -30,6 +30,8 @@ class TransferProgressDialog : public QDialog {
     // Cancel sets `stop` (once: the button is then disabled); the transfer ends the link at its
     // next command or block boundary and the display closes when it has.
     void OfferCancel(StopToken& stop);
+    // What pressing Cancel does, for a stop that comes from outside the window.
+    void Cancel();
     // The transfer has ended: the display closes and may be closed.
     void Finish();
     bool Finished() const { return finished_; }

@@ -9,7 +9,8 @@ namespace tessera::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
-inline constexpr int kExitInterrupted = 130;  // stopped by Ctrl-C or SIGTERM, link ended
+inline constexpr int kExitInterrupted = 130;  // stopped by Ctrl-C, link ended
+inline constexpr int kExitBySignal = 128;     // plus the signal's number: stopped by it, link ended
 
 // A subcommand's work runs after parsing and stores its exit code here.
 struct Outcome {

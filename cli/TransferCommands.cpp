@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "cli/Commands.h"
@@ -118,37 +119,45 @@ int WithTraceVerdict(int code, const TransferOptions& o, const LineLogFile& log)
 }
 
 // Runs `work` on a transaction context over the real line, inside the line log when one is
-// open, with the first SIGINT or SIGTERM as a request to stop.
+// open, with the first SIGINT, SIGTERM or SIGHUP as a request to stop (`stoppedBy` gets its
+// number).
 template <typename Result>
-Result OnTheLine(Images& images, LineLogFile& log,
+Result OnTheLine(Images& images, LineLogFile& log, int& stoppedBy,
                  const std::function<Result(const TransactionContext&)>& work) {
     SystemSerialBackend backend;
     RealClock clock;
     StopToken stop;
     TerminalHost host;
     const StopOnSignal signals(stop);
-    if (!log.IsOpen()) {
-        return work({backend, clock, host, images.compact, images.extended, stop});
+    std::optional<LoggedLine> logged;
+    if (log.IsOpen()) {
+        logged.emplace(backend, clock, log);
     }
-    LoggedLine logged(backend, clock, log);
-    return work({logged.backend, logged.clock, host, images.compact, images.extended, stop});
+    SerialBackend& line = logged ? static_cast<SerialBackend&>(logged->backend) : backend;
+    Clock& time = logged ? static_cast<Clock&>(logged->clock) : clock;
+    const Result result = work({line, time, host, images.compact, images.extended, stop});
+    stoppedBy = signals.Signal();
+    return result;
 }
 
-// The transaction's result as an exit code; a stop on request is said on stderr.
-int ExitCodeOf(TransactionResult result) {
+// The transaction's result as an exit code; a stop on request is said on stderr, and a stop by a
+// signal exits as the shell reports that signal: 128 + its number.
+int ExitCodeOf(TransactionResult result, int stoppedBy) {
     if (result == TransactionResult::Stopped) {
         std::cerr << msg::kTransferInterrupted << '\n';
-        return kExitInterrupted;
+        return stoppedBy > 0 ? kExitBySignal + stoppedBy : kExitInterrupted;
     }
     return result == TransactionResult::Ok ? kExitOk : kExitFailure;
 }
 
 int Transact(Images& images, const TransferOptions& o, LineLogFile& log,
              TransferDirection direction) {
-    return ExitCodeOf(
-        OnTheLine<TransactionResult>(images, log, [&](const TransactionContext& context) {
+    int stoppedBy = 0;
+    const TransactionResult result = OnTheLine<TransactionResult>(
+        images, log, stoppedBy, [&](const TransactionContext& context) {
             return DeviceTransaction(context, o.port, o.baud, direction);
-        }));
+        });
+    return ExitCodeOf(result, stoppedBy);
 }
 
 // The download itself, once every file it names has been judged.
@@ -185,8 +194,9 @@ void Download(const TransferOptions& o, Outcome& outcome) {
 
 // The upload after its backup, as an exit code.
 int UploadWithBackupFirst(Images& images, const TransferOptions& o, LineLogFile& log) {
-    const BackupUploadResult result =
-        OnTheLine<BackupUploadResult>(images, log, [&](const TransactionContext& context) {
+    int stoppedBy = 0;
+    const BackupUploadResult result = OnTheLine<BackupUploadResult>(
+        images, log, stoppedBy, [&](const TransactionContext& context) {
             return UploadWithBackup(context, o.port, o.baud,
                                     [&](auto image) { return SaveFile(o.backup, image); });
         });
@@ -196,7 +206,7 @@ int UploadWithBackupFirst(Images& images, const TransferOptions& o, LineLogFile&
         case BackupUploadResult::UploadFailed:
             return kExitFailure;
         case BackupUploadResult::Stopped:
-            return ExitCodeOf(TransactionResult::Stopped);
+            return ExitCodeOf(TransactionResult::Stopped, stoppedBy);
         case BackupUploadResult::BackupFailed:
         case BackupUploadResult::BackupNotSaved:
             break;

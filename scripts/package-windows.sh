@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes build-windows/tessera-<version>-win64.zip: tessera.exe (the editor window) and
-# tessera-cli.exe, each standing alone (the C++ runtime is linked in), and a short README.
-# Builds them first with scripts/build-windows.sh.
+# tessera-cli.exe, each standing alone (the C++ runtime is linked in), a short README and the
+# licence. Builds them first with scripts/build-windows.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,24 +14,7 @@ rm -rf "$stage" "build-windows/$name.zip"
 mkdir -p "$stage"
 x86_64-w64-mingw32-strip -o "$stage/tessera.exe" build-windows/app/win32/tessera.exe
 x86_64-w64-mingw32-strip -o "$stage/tessera-cli.exe" build-windows/cli/tessera-cli.exe
-sed 's/$/\r/' >"$stage/README.txt" <<TEXT
-tessera $version for Windows (64-bit)
-
-tessera edits the configuration files (.cvx) of Corvane video processors, and downloads and
-uploads them over a serial (COM) port. It needs nothing else installed: unpack it anywhere.
-
-tessera.exe is the editor window: start it, or drop a .cvx file on it, or open a file with it
-("tessera.exe unit.cvx"). Its window menu (Alt+Space) holds "About tessera".
-
-tessera-cli.exe does the same from a Command Prompt or PowerShell:
-
-  tessera-cli --help
-  tessera-cli ports                                   (the COM ports present)
-  tessera-cli download --port COM3 --baud 57600 unit.cvx
-  tessera-cli upload --port COM3 --baud 57600 unit.cvx
-
-COM10 and above work as they are named. "Access is denied" on opening a port means that
-another program has it open: close that program and try again.
-TEXT
+sed "s/@VERSION@/$version/; s/\$/\r/" data/windows/README.txt.in >"$stage/README.txt"
+sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
 (cd build-windows && rm -f "$name.zip" && zip -qr "$name.zip" "$name")
 echo "build-windows/$name.zip"

@@ -170,7 +170,8 @@ for program in tessera tessera-cli tessera-sim; do
   path=$(in_root sh -c "command -v $program" || true)
   [ "$path" = "/usr/bin/$program" ] || fail "$program is not /usr/bin/$program (\"$path\")"
   got=$(in_root "$program" --version 2>&1) || fail "$program --version failed: $got"
-  [ "$got" = "$program $version" ] || fail "$program --version printed \"$got\""
+  [ "$got" = "$program $version
+MIT licence" ] || fail "$program --version printed \"$got\""
 done
 sample=/tmp/tessera-sample.cvx
 in_root tessera-cli sample "$sample" || fail "tessera-cli sample failed"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The Windows build under Wine: its unit tests, then tessera-cli.exe against tessera-sim on a
 # pseudo-terminal that Wine's COM ports lead to, then tessera.exe's window on a virtual display
-# of its own (Xvfb with openbox), worked from outside by window messages (tests/win32). Downloads and uploads at 57600 baud (Wine cannot
-# set 14400 or 28800) of a compact and an extended model must give the bytes the Linux build
-# gives; `ports` must list a port Windows has above COM16; a unit that never answers must end in
-# the connect failure. Only tessera's own lines are compared: Wine adds diagnostics of its own on
+# of its own (Xvfb with openbox), worked from outside by window messages (tests/win32).
+# Downloads and uploads at 57600 baud (Wine cannot set 14400 or 28800) of a compact and an
+# extended model must give the bytes the Linux build gives; `ports` must list a port Windows has above COM16; a unit that never answers must end in
+# the connect failure; a console close, logoff or shutdown event during a download must end the
+# link with X. Only tessera's own lines are compared: Wine adds diagnostics of its own on
 # stderr. Nothing here waits a set time for a result: each step waits for what it needs, and Wine
 # is stopped on every way out.
 set -euo pipefail
@@ -214,6 +215,47 @@ if [ "$status" -eq 0 ] || [ -e "$work/silent.cvx" ] ||
   exit 1
 fi
 tail -n 1 "$work/silent.err"
+
+echo "== console close, logoff and shutdown during a download end the link with X"
+# Delivered as Windows delivers them, by a thread of the console control routine in the process.
+# OUT keeps what it held, the unit leaves configuration mode, and the next download succeeds.
+while IFS='|' read -r event line delay; do
+  start_sim --model 1 --trace "$work/closed.trace"
+  printf 'held before' >"$work/closed.cvx"
+  status=0
+  guarded "$wine" build-windows/tests/platform/windows/close-console-during.exe "$event" "$line" \
+    "$delay" build-windows/cli/tessera-cli.exe download --port "COM$com" --baud 57600 \
+    "Z:$work/closed.cvx" 2>"$work/win.err" >"$work/win.out" || status=$?
+  # Windows would end the process when the handler returns; Wine leaves it to exit as stopped.
+  again=0
+  cp "$work/win.err" "$work/closed.err"
+  win_cli download --port "COM$com" --baud 57600 "Z:$work/after-close.cvx" || again=$?
+  stop_sim
+  first_x=$(grep -n -m1 '# X: link ended' "$work/closed.trace" | cut -d: -f1 || true)
+  last_code=$(grep -n 'access code accepted' "$work/closed.trace" | tail -n 1 | cut -d: -f1 || true)
+  fault=""
+  if [ "$status" -ne 130 ]; then fault="exit $status, not the stop's 130"; fi
+  if ! grep -q 'close-console-during: event delivered, handler answered 1' "$work/closed.err"; then
+    fault="$fault; the event was not delivered or not taken"
+  fi
+  if [ "$(cat "$work/closed.cvx")" != "held before" ]; then fault="$fault; OUT was written"; fi
+  if [ -z "$first_x" ] || [ "$first_x" -gt "${last_code:-0}" ]; then fault="$fault; no X"; fi
+  if grep -q 'X05' "$work/closed.trace"; then fault="$fault; X05 on the line"; fi
+  if [ "$again" -ne 0 ] || [ ! -s "$work/after-close.cvx" ]; then fault="$fault; next download failed"; fi
+  if [ -n "$fault" ]; then
+    tessera_lines "$work/closed.err"
+    echo "a console $event event at \"$line\" did not end the link cleanly: ${fault#; }"
+    exit 1
+  fi
+  rm -f "$work/after-close.cvx"
+  echo "$event at \"$line\": link ended with X, OUT untouched, the next download succeeded"
+done <<'EVENTS'
+close|Status: Connect to|0
+close|Status: Checking firmware|0
+close|Status: Start downloading|1500
+logoff|Status: Start downloading|1500
+shutdown|Status: Start downloading|1500
+EVENTS
 
 # Windows names for files here: Z: is the root.
 winpath() {

@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
         "another --com or --ports-dir. Only a link left by a killed simulator, to a pty that is\n"
         "gone, is replaced.",
         "tessera-sim"};
-    app.set_version_flag("--version", std::string("tessera-sim ") + kVersion);
+    app.set_version_flag("--version", std::string("tessera-sim ") + kVersion + "\n" + kLicenceLine);
     app.add_option("--ports-dir", options.portsDir, "folder for the COMn alias")
         ->capture_default_str();
     app.add_option("--com", options.com, "n of the alias COMn")

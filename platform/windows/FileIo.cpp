@@ -9,6 +9,7 @@
 
 #include "common/FillMessage.h"
 #include "common/Messages.h"
+#include "platform/windows/FileKind.h"
 #include "platform/windows/WinText.h"
 
 namespace tessera {
@@ -61,26 +62,6 @@ HANDLE OpenExisting(const std::wstring& path, DWORD access) {
     return ::CreateFileW(path.c_str(), access,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-}
-
-// Why an open handle is not a configuration file; empty for a regular disk file.
-std::string NotARegularFile(HANDLE handle) {
-    switch (::GetFileType(handle)) {
-        case FILE_TYPE_DISK: {
-            BY_HANDLE_FILE_INFORMATION info{};
-            if (::GetFileInformationByHandle(handle, &info) != 0 &&
-                (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-                return std::strerror(EISDIR);  // as the other systems say it
-            }
-            return {};
-        }
-        case FILE_TYPE_CHAR:
-            return std::string(msg::kNotAFile) + " (" + msg::kKindCharacterDevice + ")";
-        case FILE_TYPE_PIPE:
-            return std::string(msg::kNotAFile) + " (" + msg::kKindFifo + ")";
-        default:
-            return std::string(msg::kNotAFile) + " (" + msg::kKindUnknown + ")";
-    }
 }
 
 struct Target {

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/Messages.h"
+#include "platform/windows/FileKind.h"
 #include "platform/windows/WinText.h"
 
 namespace tessera {
@@ -14,20 +14,6 @@ namespace {
 
 HANDLE AsHandle(std::intptr_t handle) {
     return reinterpret_cast<HANDLE>(handle);
-}
-
-// Why an open handle may not hold a log; empty for a disk file.
-std::string NotADiskFile(HANDLE file) {
-    switch (::GetFileType(file)) {
-        case FILE_TYPE_DISK:
-            return {};
-        case FILE_TYPE_CHAR:
-            return std::string(msg::kNotAFile) + " (" + msg::kKindCharacterDevice + ")";
-        case FILE_TYPE_PIPE:
-            return std::string(msg::kNotAFile) + " (" + msg::kKindFifo + ")";
-        default:
-            return std::string(msg::kNotAFile) + " (" + msg::kKindUnknown + ")";
-    }
 }
 
 }  // namespace
@@ -57,7 +43,7 @@ std::string LineLogFile::Open(const std::string& path) {
         }
         return SystemReason(error);
     }
-    if (std::string refusal = NotADiskFile(file); !refusal.empty()) {
+    if (std::string refusal = NotARegularFile(file); !refusal.empty()) {
         ::CloseHandle(file);
         return refusal;
     }

@@ -438,7 +438,7 @@ TEST_F(CliTest, HelpVersionAndUsageErrors) {
     }
     const CliRun version = RunCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "tessera-cli 1.1.0\n");
+    EXPECT_EQ(version.out, "tessera-cli 1.1.0\nMIT licence\n");
 
     const CliRun subHelp = RunCli({"convert", "--help"});
     EXPECT_EQ(subHelp.exitCode, 0);

@@ -85,7 +85,8 @@ CliResult RunCli(const TestHome& home, const std::vector<std::string>& args) {
     return RunningCli(home, args).Finish();
 }
 
-RunningCli::RunningCli(const TestHome& home, const std::vector<std::string>& args)
+RunningCli::RunningCli(const TestHome& home, const std::vector<std::string>& args,
+                       const char* programVariable)
     : errPath_(home.File("cli-stderr")) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -94,7 +95,7 @@ RunningCli::RunningCli(const TestHome& home, const std::vector<std::string>& arg
     posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     try {
-        pid_ = Spawn(ProgramPath("TESSERA_CLI"), args, actions);
+        pid_ = Spawn(ProgramPath(programVariable), args, actions);
     } catch (...) {
         posix_spawn_file_actions_destroy(&actions);
         throw;

@@ -39,10 +39,12 @@ struct CliResult {
 // so no progress bar).
 CliResult RunCli(const TestHome& home, const std::vector<std::string>& args);
 
-// tessera-cli started as RunCli starts it, left running so a test can signal it.
+// tessera-cli started as RunCli starts it, left running so a test can signal it; or another of
+// the built programs, named by the variable that holds its path.
 class RunningCli {
   public:
-    RunningCli(const TestHome& home, const std::vector<std::string>& args);
+    RunningCli(const TestHome& home, const std::vector<std::string>& args,
+               const char* programVariable = "TESSERA_CLI");
     ~RunningCli();  // kills it if it still runs
     RunningCli(const RunningCli&) = delete;
     RunningCli& operator=(const RunningCli&) = delete;

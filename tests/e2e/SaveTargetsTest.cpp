@@ -587,39 +587,6 @@ INSTANTIATE_TEST_SUITE_P(
                                          Command::SimTrace, Command::LogFile)),
     CaseName);
 
-// Runs this program again as nobody, on the table alone; its exit code (125: could not become
-// nobody, 127: could not run the program), with everything it printed in `output`.
-int RunTableAsNobody(std::string& output) {
-    int pipe[2];
-    if (::pipe2(pipe, O_CLOEXEC) != 0) {
-        return -1;
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(pipe[1], STDOUT_FILENO);
-        ::dup2(pipe[1], STDERR_FILENO);
-        if (!test::BecomeNobody()) {
-            ::_exit(125);
-        }
-        ::setenv("TMPDIR", "/tmp", 1);
-        char self[] = "/proc/self/exe";
-        char filter[] = "--gtest_filter=SaveTargets/*";
-        char* argv[] = {self, filter, nullptr};
-        ::execv(self, argv);
-        ::_exit(127);
-    }
-    ::close(pipe[1]);
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(pipe[0], buffer, sizeof buffer)) > 0) {
-        output.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(pipe[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 TEST(SaveTargetsAsAnOrdinaryUser, TheWholeTablePassesForNobodyToo) {
     if (!Root()) {
         GTEST_SKIP() << "not root: the table above already ran as an ordinary user";
@@ -640,7 +607,7 @@ TEST(SaveTargetsAsAnOrdinaryUser, TheWholeTablePassesForNobodyToo) {
                   << "): that row is skipped.\n";
     }
     std::string output;
-    const int code = RunTableAsNobody(output);
+    const int code = test::RerunAsNobody("SaveTargets/*", output);
     ::unsetenv(kFullFsVariable);
     small.reset();
     fs::remove_all(room);

@@ -53,7 +53,9 @@ case "$check" in
       name=$(basename "$program")
       got=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --version) ||
         fail "$name --version failed"
-      [ "$got" = "$name $version" ] || fail "$name --version printed \"$got\", not \"$name $version\""
+      want="$name $version
+MIT licence"
+      [ "$got" = "$want" ] || fail "$name --version printed \"$got\", not \"$want\""
     done
     ;;
   desktop-entry)
