@@ -14,7 +14,8 @@ namespace {
 int Run(int argc, char** argv) {
     using namespace tessera::cli;
     CLI::App app{"tessera-cli: configuration images of Corvane video processors", "tessera-cli"};
-    app.set_version_flag("--version", std::string("tessera-cli ") + tessera::kVersion + "\n" + tessera::kLicenceLine);
+    app.set_version_flag("--version", std::string("tessera-cli ") + tessera::kVersion + "\n" +
+                                          tessera::kLicenceLine);
     app.require_subcommand(1);
     Outcome outcome;
     AddFileCommands(app, outcome);

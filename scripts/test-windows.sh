@@ -330,4 +330,15 @@ if [ "$(grep -c -E 'editor +58 +"X"' "$work/cancel.trace")" -ne 2 ]; then
 fi
 echo "cancel-download: the link ended with X, and the next download succeeded"
 
+start_sim --model 2 --trace "$work/ending.trace"
+run_case session-ends-during-download "com=$com"
+# The driver ends the program once WM_ENDSESSION has returned, as Windows would: X came before.
+stop_sim
+if [ "$(grep -c -E 'editor +58 +"X"' "$work/ending.trace")" -ne 1 ]; then
+  tail -n 20 "$work/ending.trace"
+  echo "the session's end during a download did not end the link with X"
+  exit 1
+fi
+echo "session-ends-during-download: the link ended with X before WM_ENDSESSION returned"
+
 echo "== Windows build: all passed"

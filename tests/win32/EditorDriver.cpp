@@ -376,6 +376,30 @@ void CancelDownload(Case& c) {
     WaitForStatus(window, kLoaded);
 }
 
+// The session ends during a download: the progress display lets it, and answers its end only once
+// the link has ended (the script reads the X in the simulator's trace).
+void SessionEndsDuringDownload(Case& c) {
+    Program program(c.exe, "");
+    const HWND window = MainWindow(program);
+    Press(window, 1002);
+    Connect(c, program, window, std::stoi(c.Option("com")), kBaud9600, false);
+    const HWND progress =
+        WaitFor([&] { return FindDialog(program.Id(), "Download Configuration", window); },
+                "the progress display");
+    WaitUntil([&] { return !ItemText(progress, kProgressBlocksText).empty(); }, "the first blocks");
+    DWORD_PTR mayEnd = 0;
+    c.Expect(::SendMessageTimeoutW(progress, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
+                                   SMTO_ABORTIFHUNG, 10000, &mayEnd) != 0 &&
+                 mayEnd != 0,
+             "the progress display refused the session's end");
+    DWORD_PTR ended = 0;
+    c.Expect(::SendMessageTimeoutW(progress, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                                   30000, &ended) != 0,
+             "WM_ENDSESSION did not return");
+    // Windows ends the process here; Wine leaves that to the caller.
+    std::printf("WM_ENDSESSION returned after the link ended\n");
+}
+
 int Run(int argc, wchar_t** argv) {
     if (argc < 3) {
         std::fputs("usage: editor-driver TESSERA_EXE CASE [NAME=VALUE ...]\n", stderr);
@@ -398,6 +422,7 @@ int Run(int argc, wchar_t** argv) {
         {"exit-with-changes", ExitWithChanges},
         {"download-upload", DownloadUploadSave},
         {"cancel-download", CancelDownload},
+        {"session-ends-during-download", SessionEndsDuringDownload},
     };
     const auto found = cases.find(name);
     if (found == cases.end()) {

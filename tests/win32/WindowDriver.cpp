@@ -108,6 +108,10 @@ std::string Text(HWND window) {
     DWORD_PTR length = 0;
     if (::SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs,
                               &length) == 0) {
+        // A window that closed meanwhile has no text; one that is there and silent is hung.
+        if (::IsWindow(window) == FALSE) {
+            return {};
+        }
         throw Failure("a window did not answer WM_GETTEXTLENGTH");
     }
     std::wstring text(length + 1, L'\0');
