@@ -7,7 +7,7 @@
 
 #include "app/win32/ConnectDialog.h"
 #include "app/win32/Dialogs.h"
-#include "app/win32/TransferRunner.h"
+#include "app/win32/ProgressDialog.h"
 #include "common/Messages.h"
 #include "platform/windows/WinText.h"
 #include "resources/ResourceIds.h"
@@ -17,6 +17,8 @@ namespace {
 
 // Loads the file named at start once the window is up, so any message about it has a window.
 constexpr UINT kOpenAtStart = WM_APP + 10;
+// A transfer worker's call for the window's thread; lParam points at the std::function.
+constexpr UINT kRunCall = WM_APP + 11;
 
 HWND Item(HWND window, int id) {
     return ::GetDlgItem(window, id);
@@ -37,6 +39,7 @@ EditorWindowDialog::~EditorWindowDialog() {
 
 void EditorWindowDialog::Run(const std::optional<std::string>& startFile) {
     startFile_ = startFile;
+    uiThread_ = ::GetCurrentThreadId();
     ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_EDITOR_WINDOW), nullptr,
                       Proc, reinterpret_cast<LPARAM>(this));
 }
@@ -66,12 +69,12 @@ INT_PTR EditorWindowDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
             // Buttons, Escape and closing the window; the fields' own notifications are not.
-            if (HIWORD(wParam) == BN_CLICKED && !transferRunning_) {
+            if (HIWORD(wParam) == BN_CLICKED) {
                 logic_.OnCommand(LOWORD(wParam));
             }
             return TRUE;
         case WM_SYSCOMMAND:
-            if (!transferRunning_ && logic_.OnSystemCommand(static_cast<unsigned>(wParam))) {
+            if (logic_.OnSystemCommand(static_cast<unsigned>(wParam))) {
                 return Answer(0);
             }
             return FALSE;
@@ -79,9 +82,17 @@ INT_PTR EditorWindowDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             OnDropFiles(reinterpret_cast<HDROP>(wParam));
             return Answer(0);
         case kOpenAtStart:
-            if (startFile_ && !transferRunning_) {
-                logic_.LoadConfigurationFrom(*std::exchange(startFile_, std::nullopt));
+            if (startFile_) {
+                logic_.OpenAtStart(*std::exchange(startFile_, std::nullopt));
             }
+            return TRUE;
+        case kRunCall:
+            (*reinterpret_cast<const std::function<void()>*>(lParam))();
+            {
+                const std::lock_guard lock(callMutex_);
+                callDone_ = true;
+            }
+            callServed_.notify_one();
             return TRUE;
         case WM_SETCURSOR:
             if (waitCursors_ > 0) {
@@ -92,7 +103,6 @@ INT_PTR EditorWindowDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_QUERYDRAGICON:
             return reinterpret_cast<INT_PTR>(bigIcon_);
         default:
-            (void)lParam;
             return FALSE;
     }
 }
@@ -106,9 +116,7 @@ void EditorWindowDialog::OnDropFiles(HDROP drop) {
         paths.push_back(Narrow(path));
     }
     ::DragFinish(drop);
-    if (!transferRunning_) {
-        logic_.OnDropFiles(paths);
-    }
+    logic_.OnDropFiles(paths);
 }
 
 void EditorWindowDialog::EnableControl(int id, bool enabled) {
@@ -218,14 +226,20 @@ std::optional<LineLogTarget> EditorWindowDialog::OpenLineLog(const std::string& 
     return std::nullopt;
 }
 
-TransactionResult EditorWindowDialog::RunTransaction(
-    const std::string& title, StopToken& stop,
-    const std::function<TransactionResult(UserHost&)>& transaction) {
-    transferRunning_ = true;
-    const TransactionResult result =
-        RunTransactionOnWorker(window_, *this, title, stop, transaction);
-    transferRunning_ = false;
-    return result;
+void EditorWindowDialog::RunOnUiThread(const std::function<void()>& call) {
+    if (::GetCurrentThreadId() == uiThread_) {
+        call();
+        return;
+    }
+    std::unique_lock lock(callMutex_);
+    callDone_ = false;
+    ::PostMessageW(window_, kRunCall, 0, reinterpret_cast<LPARAM>(&call));
+    callServed_.wait(lock, [this] { return callDone_; });
+}
+
+std::unique_ptr<ProgressDisplay> EditorWindowDialog::MakeProgressDisplay(const std::string& title,
+                                                                         TransferSession& session) {
+    return std::make_unique<ProgressDialog>(window_, title, session);
 }
 
 }  // namespace tessera::win32

@@ -4,6 +4,10 @@
 
 #include <windows.h>
 
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -43,9 +47,9 @@ class EditorWindowDialog final : public EditorView {
     std::optional<ConnectChoice> AskConnection(const ConnectChoice& opening,
                                                bool offerBackup) override;
     std::optional<LineLogTarget> OpenLineLog(const std::string& what) override;
-    TransactionResult RunTransaction(
-        const std::string& title, StopToken& stop,
-        const std::function<TransactionResult(UserHost&)>& transaction) override;
+    void RunOnUiThread(const std::function<void()>& call) override;
+    std::unique_ptr<ProgressDisplay> MakeProgressDisplay(const std::string& title,
+                                                         TransferSession& session) override;
 
   private:
     static INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -60,8 +64,11 @@ class EditorWindowDialog final : public EditorView {
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
     int waitCursors_ = 0;
-    // No command, drop or Exit is taken while a transfer runs, however it arrives.
-    bool transferRunning_ = false;
+    DWORD uiThread_ = 0;
+    // A worker's call waiting to run on the window's thread.
+    std::mutex callMutex_;
+    std::condition_variable callServed_;
+    bool callDone_ = false;
 };
 
 }  // namespace tessera::win32

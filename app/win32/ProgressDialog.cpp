@@ -1,0 +1,158 @@
+#include "app/win32/ProgressDialog.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/logic/ControlIds.h"
+#include "app/logic/TransferSteps.h"
+#include "common/Messages.h"
+#include "platform/windows/WinText.h"
+#include "resources/ResourceIds.h"
+
+namespace tessera::win32 {
+namespace {
+
+// "%v of %m blocks" with the numbers in place.
+std::string BlocksText(int done, int total) {
+    std::string text = msg::kProgressBlocksFormat;
+    for (const auto& [mark, value] : {std::pair{"%v", done}, std::pair{"%m", total}}) {
+        if (const auto at = text.find(mark); at != std::string::npos) {
+            text.replace(at, 2, std::to_string(value));
+        }
+    }
+    return text;
+}
+
+// One line: some status texts end with a line feed of their own.
+std::string OneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    while (!text.empty() && text.back() == ' ') {
+        text.pop_back();
+    }
+    return text;
+}
+
+// A message box still open when the session ends: nobody is there to answer it.
+BOOL CALLBACK DismissBox(HWND window, LPARAM keep) {
+    wchar_t className[16] = {};
+    ::GetClassNameW(window, className, 16);
+    const auto* kept = reinterpret_cast<const HWND*>(keep);
+    if (std::wstring(className) == L"#32770" && window != kept[0] && window != kept[1]) {
+        ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+    }
+    return TRUE;
+}
+
+void SetMarquee(HWND bar, bool on) {
+    const LONG_PTR style = ::GetWindowLongPtrW(bar, GWL_STYLE);
+    ::SetWindowLongPtrW(bar, GWL_STYLE, on ? style | PBS_MARQUEE : style & ~LONG_PTR{PBS_MARQUEE});
+    ::SendMessageW(bar, PBM_SETMARQUEE, on ? TRUE : FALSE, 0);
+}
+
+}  // namespace
+
+ProgressDialog::ProgressDialog(HWND owner, const std::string& title, TransferSession& session)
+    : owner_(owner), title_(Widen(title)), session_(session) {}
+
+void ProgressDialog::RunModal() {
+    ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_TRANSFER_PROGRESS), owner_,
+                      Proc, reinterpret_cast<LPARAM>(this));
+    dialog_ = nullptr;
+}
+
+void ProgressDialog::Close() {
+    closed_ = true;
+    if (dialog_ != nullptr) {
+        ::EndDialog(dialog_, IDOK);
+    }
+}
+
+void ProgressDialog::ShowStep(TransferStep step) {
+    ::SetDlgItemTextW(dialog_, ctl::kProgressSteps, Widen(TransferStepsText(step)).c_str());
+}
+
+void ProgressDialog::ShowStatus(const std::string& text) {
+    ::SetDlgItemTextW(dialog_, ctl::kProgressStatus, Widen(OneLine(text)).c_str());
+}
+
+void ProgressDialog::ShowBlocks(int done, int total) {
+    if (total <= 0) {
+        return;
+    }
+    const int shown = std::clamp(done, 0, total);
+    const HWND bar = ::GetDlgItem(dialog_, ctl::kProgressBlocks);
+    SetMarquee(bar, false);
+    ::SendMessageW(bar, PBM_SETRANGE32, 0, total);
+    ::SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(shown), 0);
+    ::SetDlgItemTextW(dialog_, ctl::kProgressBlocksText, Widen(BlocksText(shown, total)).c_str());
+}
+
+void ProgressDialog::ShowStopping() {
+    // Cancel asks once; the transfer ends the link at its next command or block.
+    ::EnableWindow(::GetDlgItem(dialog_, IDCANCEL), FALSE);
+}
+
+INT_PTR CALLBACK ProgressDialog::Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        auto* self = reinterpret_cast<ProgressDialog*>(lParam);
+        self->dialog_ = dialog;
+        ::SetWindowTextW(dialog, self->title_.c_str());
+        self->ShowStep(TransferStep::Connecting);
+        ::SetDlgItemTextW(dialog, ctl::kProgressKeepConnected,
+                          Widen(msg::kProgressKeepConnected).c_str());
+        SetMarquee(::GetDlgItem(dialog, ctl::kProgressBlocks), true);  // until the first block
+        if (self->closed_) {
+            ::EndDialog(dialog, IDOK);
+        }
+        return TRUE;
+    }
+    auto* self = reinterpret_cast<ProgressDialog*>(::GetWindowLongPtrW(dialog, DWLP_USER));
+    return self == nullptr ? FALSE : self->Handle(message, wParam);
+}
+
+INT_PTR ProgressDialog::Answer(LRESULT result) {
+    ::SetWindowLongPtrW(dialog_, DWLP_MSGRESULT, result);
+    return TRUE;
+}
+
+INT_PTR ProgressDialog::Handle(UINT message, WPARAM wParam) {
+    switch (message) {
+        case WM_COMMAND:
+            // Cancel, Escape and closing the display: only a stop, never a close.
+            if (LOWORD(wParam) == IDCANCEL) {
+                session_.Cancel();
+            }
+            return TRUE;
+        case WM_SETCURSOR:
+            // Working, yet Cancel can be pressed.
+            ::SetCursor(::LoadCursorW(nullptr, IDC_APPSTARTING));
+            return Answer(TRUE);
+        case WM_QUERYENDSESSION:
+            // The session may end, once the link has: X goes out before the program does.
+            session_.StopFromOutside();
+            return Answer(TRUE);
+        case WM_ENDSESSION:
+            if (wParam != FALSE) {
+                session_.StopFromOutside();
+                ServeUntilClosed();
+            }
+            return Answer(0);
+        default:
+            return FALSE;
+    }
+}
+
+void ProgressDialog::ServeUntilClosed() {
+    const HWND keep[] = {dialog_, owner_};
+    ::EnumThreadWindows(::GetCurrentThreadId(), DismissBox, reinterpret_cast<LPARAM>(keep));
+    MSG message;
+    while (!closed_ && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
+}  // namespace tessera::win32
