@@ -1,7 +1,6 @@
 #include "app/win32/Dialogs.h"
 
-#include <commctrl.h>
-#include <commdlg.h>
+#include "app/win32/SystemLibraries.h"
 
 #include <vector>
 
@@ -65,7 +64,7 @@ SaveChangesAnswer AskSaveChangesBox(HWND owner, const std::string& question) {
     config.pButtons = buttons;
     config.nDefaultButton = IDYES;
     int pressed = IDCANCEL;
-    if (FAILED(::TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) {
+    if (FAILED(TaskDialogBox(&config, &pressed))) {
         return SaveChangesAnswer::Cancel;  // nothing is lost when the question cannot be asked
     }
     switch (pressed) {
@@ -94,7 +93,7 @@ std::optional<std::string> AskConfigurationFileName(HWND owner, bool forSaving,
     dialog.lpstrDefExt = L"cvx";
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST |
                    (forSaving ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-    const BOOL chosen = forSaving ? ::GetSaveFileNameW(&dialog) : ::GetOpenFileNameW(&dialog);
+    const BOOL chosen = forSaving ? SaveFileNameDialog(&dialog) : OpenFileNameDialog(&dialog);
     if (chosen == FALSE) {
         return std::nullopt;
     }

@@ -1,13 +1,12 @@
 #include "app/win32/EditorWindowDialog.h"
 
-#include <shellapi.h>
-
 #include <utility>
 #include <vector>
 
 #include "app/win32/ConnectDialog.h"
 #include "app/win32/Dialogs.h"
 #include "app/win32/ProgressDialog.h"
+#include "app/win32/SystemLibraries.h"
 #include "common/Messages.h"
 #include "platform/windows/WinText.h"
 #include "resources/ResourceIds.h"
@@ -50,7 +49,9 @@ INT_PTR CALLBACK EditorWindowDialog::Proc(HWND dialog, UINT message, WPARAM wPar
         auto* self = reinterpret_cast<EditorWindowDialog*>(lParam);
         self->window_ = dialog;
         self->logic_.OnInitDialog();
-        ::DragAcceptFiles(dialog, TRUE);
+        // As DragAcceptFiles does, without loading the shell before a file is dropped.
+        ::SetWindowLongPtrW(dialog, GWL_EXSTYLE,
+                            ::GetWindowLongPtrW(dialog, GWL_EXSTYLE) | WS_EX_ACCEPTFILES);
         if (self->startFile_) {
             ::PostMessageW(dialog, kOpenAtStart, 0, 0);
         }
@@ -109,13 +110,13 @@ INT_PTR EditorWindowDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void EditorWindowDialog::OnDropFiles(HDROP drop) {
     std::vector<std::string> paths;
-    const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    const UINT count = DroppedFile(drop, 0xFFFFFFFF, nullptr, 0);
     for (UINT i = 0; i < count; ++i) {
-        std::wstring path(::DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
-        path.resize(::DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+        std::wstring path(DroppedFile(drop, i, nullptr, 0) + 1, L'\0');
+        path.resize(DroppedFile(drop, i, path.data(), static_cast<UINT>(path.size())));
         paths.push_back(Narrow(path));
     }
-    ::DragFinish(drop);
+    FinishDrop(drop);
     logic_.OnDropFiles(paths);
 }
 

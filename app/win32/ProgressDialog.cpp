@@ -1,12 +1,11 @@
 #include "app/win32/ProgressDialog.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 #include <string>
 
 #include "app/logic/ControlIds.h"
 #include "app/logic/TransferSteps.h"
+#include "app/win32/SystemLibraries.h"
 #include "common/Messages.h"
 #include "platform/windows/WinText.h"
 #include "resources/ResourceIds.h"
@@ -57,6 +56,7 @@ ProgressDialog::ProgressDialog(HWND owner, const std::string& title, TransferSes
     : owner_(owner), title_(Widen(title)), session_(session) {}
 
 void ProgressDialog::RunModal() {
+    InitProgressControl();
     ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_TRANSFER_PROGRESS), owner_,
                       Proc, reinterpret_cast<LPARAM>(this));
     dialog_ = nullptr;

@@ -1,9 +1,9 @@
 // tessera.exe: the editor window for Corvane video processor configurations, on Windows.
 
 #include <windows.h>
-// windows.h first: commctrl.h needs its types.
-#include <commctrl.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,14 +11,15 @@
 #include "app/win32/Dialogs.h"
 #include "app/win32/EditorWindowDialog.h"
 #include "common/Messages.h"
-#include "platform/Arguments.h"
+#include "platform/windows/WinText.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
-                                        ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
-    ::InitCommonControlsEx(&controls);
-    // The wide command line, as UTF-8: any file name, whatever the system's code page.
-    const std::vector<std::string> arguments = tessera::ProgramArguments(0, nullptr);
+    // The wide arguments (the runtime's split of the command line), as UTF-8: any file name,
+    // whatever the system's code page.
+    std::vector<std::string> arguments;
+    for (int i = 0; i < __argc; ++i) {
+        arguments.push_back(tessera::Narrow(__wargv[i]));
+    }
     if (arguments.size() > 2) {
         tessera::win32::ShowMessageBox(
             nullptr,

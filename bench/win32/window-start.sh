@@ -40,19 +40,22 @@ openbox --sm-disable >"$work/openbox.log" 2>&1 </dev/null &
 openbox_pid=$!
 "$wineserver" -p >"$work/wineserver.log" 2>&1 </dev/null
 
-measure() {
-  "$wine" build-windows/bench/window-start.exe "Z:${1//\//\\}" "Corvane Configuration Editor V1.1" \
-    "$runs" 2>/dev/null | tr -d '\r' | grep ' ms '
+# Both as they ship, stripped: Wine reads a whole unaligned image in, debug sections too.
+x86_64-w64-mingw32-strip -o "$work/bare-dialog.exe" build-windows/bench/bare-dialog.exe
+x86_64-w64-mingw32-strip -o "$work/tessera.exe" build-windows/app/win32/tessera.exe
+# A round first, so both are measured with Wine's own programs warm; then both in turn.
+starts() {
+  "$wine" build-windows/bench/window-start.exe "Corvane Configuration Editor V1.1" "$1" \
+    "Z:${work//\//\\}\\bare-dialog.exe" "Z:${work//\//\\}\\tessera.exe" 2>/dev/null | tr -d '\r'
 }
-# One start first, so both are measured with Wine's own programs warm.
-measure "$root/build-windows/bench/bare-dialog.exe" >/dev/null
-bare=$(measure "$root/build-windows/bench/bare-dialog.exe")
-editor=$(measure "$root/build-windows/app/win32/tessera.exe")
+starts 1 >/dev/null
+starts "$runs" >"$work/starts"
+bare=$(sed -n 1p "$work/starts")
+editor=$(sed -n 2p "$work/starts")
 read -r bare_ms _ bare_kib _ <<<"$bare"
 read -r editor_ms _ editor_kib _ <<<"$editor"
 echo "bare dialog of template 102: $bare_ms ms to shown, working set $bare_kib KiB (median of $runs)"
 echo "tessera.exe:                 $editor_ms ms to shown, working set $editor_kib KiB (median of $runs)"
 awk -v a="$editor_ms" -v b="$bare_ms" -v c="$editor_kib" -v d="$bare_kib" \
   'BEGIN { printf "ratio: %.2fx time, %.2fx working set (goal: at most 1.2x each)\n", a / b, c / d }'
-size=$(x86_64-w64-mingw32-strip -o "$work/tessera.exe" build-windows/app/win32/tessera.exe && stat -c %s "$work/tessera.exe")
-echo "tessera.exe stripped: $size bytes"
+echo "tessera.exe stripped: $(stat -c %s "$work/tessera.exe") bytes"
