@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -22,7 +23,7 @@
 #include "app/LineLogFolder.h"
 #include "app/MessageBoxes.h"
 #include "app/Resources.h"
-#include "app/TransferRunner.h"
+#include "app/TransferProgressDialog.h"
 #include "common/Messages.h"
 #include "image/OutputSummary.h"
 #include "platform/StopOnSignal.h"
@@ -63,12 +64,7 @@ EditorWindowDialog::EditorWindowDialog(TransferLineFactory makeLine, QWidget* pa
     setAcceptDrops(true);
     for (const auto& [id, widget] : controls_) {
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            connect(button, &QPushButton::clicked, this, [this, id = id] {
-                // No command starts while a transfer runs, however the click arrived.
-                if (!transferRunning_) {
-                    logic_.OnCommand(id);
-                }
-            });
+            connect(button, &QPushButton::clicked, this, [this, id = id] { logic_.OnCommand(id); });
         }
     }
     // One line whatever the text: some status texts end with a line feed of their own.
@@ -91,11 +87,7 @@ EditorWindowDialog::~EditorWindowDialog() = default;
 
 void EditorWindowDialog::OpenAtStart(const std::string& path) {
     // Queued, so the window is up before any message about the file.
-    QTimer::singleShot(0, this, [this, path] {
-        if (!transferRunning_) {
-            logic_.LoadConfigurationFrom(path);
-        }
-    });
+    QTimer::singleShot(0, this, [this, path] { logic_.OpenAtStart(path); });
 }
 
 QWidget* EditorWindowDialog::Control(int id) const {
@@ -226,7 +218,14 @@ void EditorWindowDialog::ShowMessage(const std::string& text, MessageIcon icon) 
     if (stoppedFromOutside_.Asked()) {
         return;  // the program is ending: nobody is there to answer a box
     }
-    ShowMessageBox(this, text, icon);
+    if (progress_ == nullptr) {
+        ShowMessageBox(this, text, icon);
+        return;
+    }
+    // The wait cursor of the transfer is not the pointer for pressing OK.
+    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    ShowMessageBox(progress_, text, icon);
+    QGuiApplication::restoreOverrideCursor();
 }
 
 std::optional<ConnectChoice> EditorWindowDialog::AskConnection(const ConnectChoice& opening,
@@ -241,29 +240,39 @@ std::optional<LineLogTarget> EditorWindowDialog::OpenLineLog(const std::string& 
     return OpenLineLogFile(what);
 }
 
-TransactionResult EditorWindowDialog::RunTransaction(
-    const std::string& title, StopToken& stop,
-    const std::function<TransactionResult(UserHost&)>& transaction) {
-    transferRunning_ = true;
-    const TransactionResult result =
-        RunTransactionOnWorker(this, *this, ToQt(title), stop, transaction, &stoppedFromOutside_);
-    transferRunning_ = false;
+void EditorWindowDialog::RunOnUiThread(const std::function<void()>& call) {
+    if (QThread::currentThread() == thread()) {
+        call();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [&call] { call(); }, Qt::BlockingQueuedConnection);
+}
+
+std::unique_ptr<ProgressDisplay> EditorWindowDialog::MakeProgressDisplay(const std::string& title,
+                                                                         TransferSession& session) {
+    auto display = std::make_unique<TransferProgressDialog>(
+        this, ToQt(title), session, [this](OutsideStop stopped) { TransferEnded(stopped); });
+    progress_ = display.get();
+    return display;
+}
+
+void EditorWindowDialog::TransferEnded(OutsideStop stopped) {
+    progress_ = nullptr;
+    stoppedFromOutside_ = stopped;
     // Once the command has settled (its line log closed, nothing saved), a signal ends the
     // program as it would have with no transfer running, and the session's end as a signal would.
-    if (const int signal = stoppedFromOutside_.signal; signal != 0) {
+    if (const int signal = stopped.signal; signal != 0) {
         QTimer::singleShot(0, this, [signal] { EndBySignal(signal); });
-    } else if (stoppedFromOutside_.sessionEnding) {
+    } else if (stopped.sessionEnding) {
         QTimer::singleShot(0, this, [this] { done(0); });
     }
-    return result;
 }
 
 void EditorWindowDialog::accept() {}
 
 void EditorWindowDialog::reject() {
-    if (!transferRunning_) {
-        logic_.OnCommand(ctl::kExit);
-    }
+    logic_.OnCommand(ctl::kExit);
 }
 
 void EditorWindowDialog::showEvent(QShowEvent* event) {
@@ -286,7 +295,7 @@ std::vector<std::string> EditorWindowDialog::DraggedPaths(const QMimeData* mime)
 }
 
 bool EditorWindowDialog::AcceptsDrag(const QMimeData* mime) const {
-    return !transferRunning_ && logic_.AcceptsDrop(DraggedPaths(mime));
+    return logic_.AcceptsDrop(DraggedPaths(mime));
 }
 
 void EditorWindowDialog::dragEnterEvent(QDragEnterEvent* event) {
@@ -310,11 +319,8 @@ void EditorWindowDialog::dropEvent(QDropEvent* event) {
     }
     event->acceptProposedAction();
     // After the drop has returned: the file manager must not wait on our message boxes.
-    QTimer::singleShot(0, this, [this, paths = DraggedPaths(event->mimeData())] {
-        if (!transferRunning_) {
-            logic_.OnDropFiles(paths);
-        }
-    });
+    QTimer::singleShot(
+        0, this, [this, paths = DraggedPaths(event->mimeData())] { logic_.OnDropFiles(paths); });
 }
 
 }  // namespace tessera::gui

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TransferRunner.h"
+#include "app/OutsideStopWatch.h"
 #include "app/logic/EditorView.h"
 #include "app/logic/EditorWindow.h"
 
@@ -57,15 +57,14 @@ class EditorWindowDialog : public QDialog, public EditorView {
     std::optional<ConnectChoice> AskConnection(const ConnectChoice& opening,
                                                bool offerBackup) override;
     std::optional<LineLogTarget> OpenLineLog(const std::string& what) override;
-    TransactionResult RunTransaction(
-        const std::string& title, StopToken& stop,
-        const std::function<TransactionResult(UserHost&)>& transaction) override;
+    void RunOnUiThread(const std::function<void()>& call) override;
+    std::unique_ptr<ProgressDisplay> MakeProgressDisplay(const std::string& title,
+                                                         TransferSession& session) override;
 
   public slots:
     // Enter (the dialog's OK) never ends the program; Exit, Escape and closing the window do.
     void accept() override;
-    // Escape and closing the window take Exit's way. Refused while a transfer runs: the link
-    // must end and the images settle first.
+    // Escape and closing the window take Exit's way, which the logic refuses while it is busy.
     void reject() override;
 
   protected:
@@ -80,6 +79,8 @@ class EditorWindowDialog : public QDialog, public EditorView {
     // The local paths a drag carries; empty when anything in it is not a local file.
     static std::vector<std::string> DraggedPaths(const QMimeData* mime);
     bool AcceptsDrag(const QMimeData* mime) const;
+    // The transfer has ended: a stop from outside ends the program once the command settles.
+    void TransferEnded(OutsideStop stopped);
 
     template <typename T>
     T* ControlAs(int id) const;
@@ -87,7 +88,7 @@ class EditorWindowDialog : public QDialog, public EditorView {
     std::unique_ptr<Ui::EditorWindowDialog> ui_;
     std::map<int, QWidget*> controls_;
     EditorWindow logic_;
-    bool transferRunning_ = false;
+    QWidget* progress_ = nullptr;  // the running transfer's display
     // Set when a signal or the session's end stopped a transfer: the program is on its way out.
     OutsideStop stoppedFromOutside_;
 };

@@ -1,8 +1,11 @@
 #include "app/TransferProgressDialog.h"
 
+#include <QCoreApplication>
 #include <QLayout>
+#include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
+#include <utility>
 
 #include "app/logic/TransferSteps.h"
 #include "common/Messages.h"
@@ -35,8 +38,14 @@ int StepsWidth(const QFontMetrics& metrics) {
 
 }  // namespace
 
-TransferProgressDialog::TransferProgressDialog(QWidget* parent, const QString& title)
-    : QDialog(parent), ui_(new Ui::TransferProgressDialog) {
+TransferProgressDialog::TransferProgressDialog(QWidget* parent, const QString& title,
+                                               TransferSession& session,
+                                               std::function<void(OutsideStop)> ended)
+    : QDialog(parent),
+      ui_(new Ui::TransferProgressDialog),
+      session_(session),
+      ended_(std::move(ended)),
+      outside_(this, [this] { StopUnattended(); }) {
     ui_->setupUi(this);
     setWindowTitle(title);
     // No close button: only Cancel stops a transfer, and only between commands and blocks.
@@ -46,12 +55,16 @@ TransferProgressDialog::TransferProgressDialog(QWidget* parent, const QString& t
     ShowStep(TransferStep::Connecting);
     ui_->keepConnected->setText(msg::kProgressKeepConnected);
     ui_->blocks->setFormat(msg::kProgressBlocksFormat);
-    ui_->blocks->setRange(0, 0);           // busy until the first block moves
-    ui_->cancelButton->setEnabled(false);  // until there is a transfer to stop
+    ui_->blocks->setRange(0, 0);  // busy until the first block moves
+    connect(ui_->cancelButton, &QPushButton::clicked, this, [this] { session_.Cancel(); });
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-TransferProgressDialog::~TransferProgressDialog() = default;
+TransferProgressDialog::~TransferProgressDialog() {
+    if (ended_) {
+        ended_(outside_.Asked());
+    }
+}
 
 void TransferProgressDialog::ShowStep(TransferStep step) {
     ui_->steps->setText(QString::fromStdString(TransferStepsText(step)));
@@ -71,12 +84,25 @@ void TransferProgressDialog::ShowBlocks(int done, int total) {
     ui_->blocks->setValue(std::clamp(done, 0, total));
 }
 
-void TransferProgressDialog::OfferCancel(StopToken& stop) {
-    ui_->cancelButton->setEnabled(true);
-    connect(ui_->cancelButton, &QPushButton::clicked, this, [this, &stop] {
-        stop.Request();
-        ui_->cancelButton->setEnabled(false);
-    });
+void TransferProgressDialog::ShowStopping() {
+    ui_->cancelButton->setEnabled(false);
+}
+
+void TransferProgressDialog::RunModal() {
+    exec();
+    // Only an application told to quit ends the modal run early: the session is ending, so the
+    // link is ended as Cancel ends it, and the worker served to its end.
+    if (!finished_) {
+        outside_.SessionEnds();
+    }
+    while (!finished_) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+void TransferProgressDialog::Close() {
+    finished_ = true;
+    accept();
 }
 
 void TransferProgressDialog::Cancel() {
@@ -85,9 +111,11 @@ void TransferProgressDialog::Cancel() {
     }
 }
 
-void TransferProgressDialog::Finish() {
-    finished_ = true;
-    accept();
+void TransferProgressDialog::StopUnattended() {
+    session_.StopFromOutside();
+    for (QMessageBox* box : findChildren<QMessageBox*>()) {
+        box->done(QMessageBox::Ok);
+    }
 }
 
 void TransferProgressDialog::reject() {

@@ -1,14 +1,15 @@
 #pragma once
 // The modal display of a running transfer: the transaction's steps, the current status text and
 // blocks done of blocks in all. It cannot be closed until the transfer has ended; Cancel asks the
-// transfer to stop.
+// transfer to stop, and so do stops from outside the window.
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "common/UserHost.h"
-#include "device/StopToken.h"
+#include "app/OutsideStopWatch.h"
+#include "app/logic/TransferSession.h"
 
 namespace Ui {
 class TransferProgressDialog;
@@ -16,24 +17,25 @@ class TransferProgressDialog;
 
 namespace tessera::gui {
 
-class TransferProgressDialog : public QDialog {
+class TransferProgressDialog : public QDialog, public ProgressDisplay {
     Q_OBJECT
   public:
-    TransferProgressDialog(QWidget* parent, const QString& title);
+    // Cancel goes to `session`; `ended` hears, as the display goes, what stopped the transfer
+    // from outside.
+    TransferProgressDialog(QWidget* parent, const QString& title, TransferSession& session,
+                           std::function<void(OutsideStop)> ended);
     ~TransferProgressDialog() override;
 
-    // The transaction's steps, `step` being the one it has reached.
-    void ShowStep(TransferStep step);
+    void ShowStep(TransferStep step) override;
     // The status line's text, on one line.
-    void ShowStatus(const std::string& text);
-    void ShowBlocks(int done, int total);
-    // Cancel sets `stop` (once: the button is then disabled); the transfer ends the link at its
-    // next command or block boundary and the display closes when it has.
-    void OfferCancel(StopToken& stop);
-    // What pressing Cancel does, for a stop that comes from outside the window.
+    void ShowStatus(const std::string& text) override;
+    void ShowBlocks(int done, int total) override;
+    void ShowStopping() override;
+    void RunModal() override;
+    void Close() override;
+
+    // What pressing Cancel does.
     void Cancel();
-    // The transfer has ended: the display closes and may be closed.
-    void Finish();
     bool Finished() const { return finished_; }
 
   public slots:
@@ -41,7 +43,13 @@ class TransferProgressDialog : public QDialog {
     void reject() override;
 
   private:
+    // A stop from outside: Cancel, and answer the message box that may hold the transaction.
+    void StopUnattended();
+
     std::unique_ptr<Ui::TransferProgressDialog> ui_;
+    TransferSession& session_;
+    std::function<void(OutsideStop)> ended_;
+    OutsideStopWatch outside_;
     bool finished_ = false;
 };
 

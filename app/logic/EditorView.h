@@ -1,18 +1,16 @@
 #pragma once
-// What the editor window's logic asks of the screen. The Qt window implements it; the unit tests
+// What the editor window's logic asks of the screen. Each front-end implements it; the unit tests
 // implement it with a recording fake.
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/logic/ConnectChoice.h"
 #include "app/logic/ControlIds.h"
+#include "app/logic/TransferSession.h"
 #include "common/UserHost.h"
 #include "device/LineLog.h"
-#include "device/StopToken.h"
-#include "transfer/TransferResult.h"
 
 namespace tessera {
 
@@ -26,7 +24,7 @@ struct LineLogTarget {
 // What the user chose when asked about changes that are not saved.
 enum class SaveChangesAnswer { Save, Discard, Cancel };
 
-class EditorView : public UserHost {
+class EditorView : public UserHost, public TransferFrontEnd {
   public:
     // Controls, by the ids of ControlIds.h.
     virtual void EnableControl(int id, bool enabled) = 0;
@@ -62,12 +60,6 @@ class EditorView : public UserHost {
                                                        bool offerBackup) = 0;
     // Where this transfer's line log goes when the user keeps one; nothing when not.
     virtual std::optional<LineLogTarget> OpenLineLog(const std::string& what) = 0;
-    // Runs a device transaction to its end and returns its result; no other command can start
-    // meanwhile. The transaction reaches the user only through the host it is given; the user's
-    // Cancel sets `stop`, which the transaction honours at its next command or block boundary.
-    virtual TransactionResult RunTransaction(
-        const std::string& title, StopToken& stop,
-        const std::function<TransactionResult(UserHost&)>& transaction) = 0;
 
     void SetStatus(const std::string& text) final { SetItemText(ctl::kStatusLine, text); }
 };

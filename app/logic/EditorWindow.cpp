@@ -10,7 +10,7 @@
 namespace tessera {
 
 EditorWindow::EditorWindow(EditorView& view, TransferLineFactory makeLine)
-    : view_(view), makeLine_(std::move(makeLine)) {}
+    : view_(view), makeLine_(std::move(makeLine)), session_(view) {}
 
 void EditorWindow::OnInitDialog() {
     UpdateData();
@@ -32,13 +32,16 @@ void EditorWindow::OnInitDialog() {
     for (const int id : ctl::kDestinationField) {
         view_.LimitText(id, 1);
     }
-    destinationOutput.fill(0);
+    destinationOutput_.fill(0);
     ShowTitle();
     // Load is where a new user starts; showing the focus there tells keyboard users it works.
     view_.FocusControl(ctl::kLoad);
 }
 
 bool EditorWindow::OnCommand(int id) {
+    if (Busy()) {
+        return false;
+    }
     const CommandScope running(commandRunning_);
     switch (id) {
         case ctl::kLoad:
@@ -70,7 +73,7 @@ bool EditorWindow::OnCommand(int id) {
 }
 
 bool EditorWindow::OnSystemCommand(unsigned id) {
-    if ((id & ctl::kSystemCommandMask) != ctl::kAboutCommand) {
+    if ((id & ctl::kSystemCommandMask) != ctl::kAboutCommand || Busy()) {
         return false;
     }
     view_.ShowAbout();
@@ -81,11 +84,11 @@ void EditorWindow::DownloadConfiguration() {
     if (!ConfirmDiscardChanges()) {
         return;
     }
-    ::tessera::DownloadConfiguration(*this, makeLine_);
+    RunDownload(*this, makeLine_);
 }
 
 void EditorWindow::UploadConfiguration() {
-    ::tessera::UploadConfiguration(*this, makeLine_);
+    RunUpload(*this, makeLine_);
 }
 
 void EditorWindow::ImportOutputConfiguration() {
@@ -118,12 +121,12 @@ void EditorWindow::ClearLoadedState() {
 
 void EditorWindow::UpdateData() {
     for (std::size_t k = 0; k < ctl::kImportOutputs; ++k) {
-        view_.SetItemText(ctl::kDestinationField[k], std::to_string(destinationOutput[k]));
+        view_.SetItemText(ctl::kDestinationField[k], std::to_string(destinationOutput_[k]));
     }
 }
 
 void EditorWindow::RefreshLocalSummary() {
-    view_.SetItemText(ctl::kLocalSummary, BuildOutputSummary(compactImage, SummaryKind::Local));
+    view_.SetItemText(ctl::kLocalSummary, BuildOutputSummary(compactImage_, SummaryKind::Local));
 }
 
 void EditorWindow::ShowImportedSummary(std::span<const std::uint8_t> compactData) {

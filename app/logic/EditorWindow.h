@@ -10,6 +10,7 @@
 
 #include "app/logic/EditorView.h"
 #include "app/logic/TransferLine.h"
+#include "app/logic/TransferSession.h"
 #include "image/Layout.h"
 
 namespace tessera {
@@ -22,10 +23,16 @@ class EditorWindow {
     // Sets up the controls once the window exists; the window calls it before it is shown.
     void OnInitDialog();
 
-    // Runs the handler of a button; false when the id has none.
+    // Runs the handler of a button; false when the id has none or the window is busy.
     bool OnCommand(int id);
     // A window-menu command; false when it is left to the window's default handling.
     bool OnSystemCommand(unsigned id);
+    // A command has its dialogs open or a transfer runs: no command, drop or Exit is taken.
+    bool Busy() const { return commandRunning_ || session_.Busy(); }
+    // The transfer that runs now, for the front-end's Cancel and stops from outside.
+    TransferSession& Session() { return session_; }
+    // The file named on the command line, loaded as Load would once the window is up.
+    void OpenAtStart(const std::string& path);
 
     void LoadConfiguration();
     // Loads the file at `path` as Load does once its dialog has answered: for a dropped file and
@@ -65,12 +72,20 @@ class EditorWindow {
 
     EditorView& view() { return view_; }
 
-    CompactImage importImage{};  // compact form of the last imported file
-    std::array<std::uint32_t, ctl::kImportOutputs> destinationOutput{};
-    CompactImage compactImage{};
-    ExtendedImage extendedImage{};
+    // The window's images, written only by its own commands on the UI thread.
+    const CompactImage& CompactData() const { return compactImage_; }
+    const ExtendedImage& ExtendedData() const { return extendedImage_; }
+    const CompactImage& ImportData() const { return importImage_; }
+    const std::array<std::uint32_t, ctl::kImportOutputs>& DestinationOutputs() const {
+        return destinationOutput_;
+    }
 
   private:
+    friend void RunImportOutputConfiguration(EditorWindow& window);
+    friend void RunImportExecute(EditorWindow& window);
+    friend void RunDownload(EditorWindow& window, const TransferLineFactory& makeLine);
+    friend void RunUpload(EditorWindow& window, const TransferLineFactory& makeLine);
+
     // Marks a command as running, its dialogs open, for the life of the object.
     class CommandScope {
       public:
@@ -88,9 +103,14 @@ class EditorWindow {
 
     EditorView& view_;
     TransferLineFactory makeLine_;
+    TransferSession session_;
+    CompactImage importImage_{};  // compact form of the last imported file
+    std::array<std::uint32_t, ctl::kImportOutputs> destinationOutput_{};
+    CompactImage compactImage_{};
+    ExtendedImage extendedImage_{};
     std::string configurationName_;  // file name or model name; empty when there is none
     bool unsavedChanges_ = false;
-    bool commandRunning_ = false;  // a command has its dialogs open: drops are refused meanwhile
+    bool commandRunning_ = false;  // a command has its dialogs open
 };
 
 }  // namespace tessera

@@ -42,8 +42,8 @@ bool EditorWindow::LoadConfigurationFrom(const std::string& path) {
         view_.ShowMessage(RefusalMessage(judged.outcome), MessageIcon::Stop);
         return false;
     }
-    compactImage = judged.compact;
-    extendedImage = judged.extended;
+    compactImage_ = judged.compact;
+    extendedImage_ = judged.extended;
     SetLoadedState();
     RefreshLocalSummary();
     ConfigurationReplaced(FileNameOf(path));
@@ -55,7 +55,7 @@ bool EditorWindow::SaveConfiguration() {
     if (!path) {
         return false;
     }
-    const FileWrite saved = WriteFileAtomically(*path, ImageToSave(compactImage, extendedImage));
+    const FileWrite saved = WriteFileAtomically(*path, ImageToSave(compactImage_, extendedImage_));
     if (!saved.ok) {
         view_.ShowMessage(
             std::string(msg::kCannotSave) + "\n" + *path + "\n\n" + saved.error + ".\n" +
@@ -72,7 +72,7 @@ bool EditorWindow::SaveConfiguration() {
 }
 
 bool EditorWindow::AcceptsDrop(const std::vector<std::string>& paths) const {
-    return !commandRunning_ && paths.size() == 1 && !paths.front().empty();
+    return !Busy() && paths.size() == 1 && !paths.front().empty();
 }
 
 void EditorWindow::OnDropFiles(const std::vector<std::string>& paths) {
@@ -83,6 +83,14 @@ void EditorWindow::OnDropFiles(const std::vector<std::string>& paths) {
     if (ConfirmDiscardChanges()) {
         LoadConfigurationFrom(paths.front());
     }
+}
+
+void EditorWindow::OpenAtStart(const std::string& path) {
+    if (Busy()) {
+        return;
+    }
+    const CommandScope running(commandRunning_);
+    LoadConfigurationFrom(path);
 }
 
 }  // namespace tessera

@@ -53,7 +53,7 @@ void RunImportOutputConfiguration(EditorWindow& window) {
         return;
     }
     const ImportRun run = ImportOutputConfiguration(
-        read.bytes, window.compactImage, window.importImage, window.destinationOutput, view);
+        read.bytes, window.compactImage_, window.importImage_, window.destinationOutput_, view);
     if (run.outcome != LoadOutcome::Loaded) {
         return;
     }
@@ -64,8 +64,8 @@ void RunImportOutputConfiguration(EditorWindow& window) {
 void RunImportExecute(EditorWindow& window) {
     EditorView& view = window.view();
     const ExecuteResult result =
-        ImportExecute(window.importImage, window.compactImage, window.extendedImage,
-                      window.destinationOutput, ReadImportControls(view), view);
+        ImportExecute(window.importImage_, window.compactImage_, window.extendedImage_,
+                      window.destinationOutput_, ReadImportControls(view), view);
     if (result.focusField) {
         view.FocusControl(ctl::kDestinationField[*result.focusField]);
     }

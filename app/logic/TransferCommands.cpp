@@ -66,10 +66,17 @@ class LogNotingHost final : public UserHost {
 
 using Work = std::function<TransactionResult(const TransactionContext&)>;
 
+// The window's images, which a transaction reads and a download replaces.
+struct WindowImages {
+    CompactImage& compact;
+    ExtendedImage& extended;
+};
+
 // The connect dialog's answer turned into one transaction with the wait cursor shown for it
 // alone, in a line log when the user keeps one.
-TransactionResult Transact(EditorWindow& window, TransferLine& line, const char* title,
-                           const char* what, std::string* model, const Work& work) {
+TransactionResult Transact(EditorWindow& window, WindowImages images, TransferLine& line,
+                           const char* title, const char* what, std::string* model,
+                           const Work& work) {
     EditorView& view = window.view();
     const std::optional<LineLogTarget> log = view.OpenLineLog(what);
     const LogNote note(log);
@@ -81,14 +88,18 @@ TransactionResult Transact(EditorWindow& window, TransferLine& line, const char*
     Clock& clock = logged ? static_cast<Clock&>(logged->clock) : line.LineClock();
     StopToken stop;
     TransactionResult result = TransactionResult::Failed;
+    // The worker has images of its own: the window's change only on the UI thread, once it ends.
+    CompactImage compact = images.compact;
+    ExtendedImage extended = images.extended;
     {
         WaitCursor cursor(view);
-        result = view.RunTransaction(title, stop, [&](UserHost& host) {
+        result = window.Session().Run(title, view, stop, [&](UserHost& host) {
             LogNotingHost noting(host, note);
-            return work(
-                {backend, clock, noting, window.compactImage, window.extendedImage, stop, model});
+            return work({backend, clock, noting, compact, extended, stop, model});
         });
     }
+    images.compact = compact;
+    images.extended = extended;
     if (result == TransactionResult::Stopped) {
         view.ShowMessage(note.Beneath(msg::kTransferCancelled), MessageIcon::None);
     }
@@ -164,7 +175,7 @@ TransactionResult UploadAfterBackup(const TransactionContext& context, const Ask
 
 }  // namespace
 
-void DownloadConfiguration(EditorWindow& window, const TransferLineFactory& makeLine) {
+void RunDownload(EditorWindow& window, const TransferLineFactory& makeLine) {
     std::optional<Asked> asked = AskForTransfer(window, makeLine, false);
     if (!asked) {
         return;
@@ -172,7 +183,8 @@ void DownloadConfiguration(EditorWindow& window, const TransferLineFactory& make
     std::string model;
     const TransactionResult result =
         !asked->line ? LineMissing(window.view())
-                     : Transact(window, *asked->line, msg::kDownloadLabel, "download", &model,
+                     : Transact(window, {window.compactImage_, window.extendedImage_}, *asked->line,
+                                msg::kDownloadLabel, "download", &model,
                                 [&](const TransactionContext& context) {
                                     return DeviceTransaction(context, PortNameOf(asked->choice),
                                                              BaudRateOf(asked->choice),
@@ -184,7 +196,7 @@ void DownloadConfiguration(EditorWindow& window, const TransferLineFactory& make
         window.ConfigurationForgotten();
         return;
     }
-    if (!SelectedImageIntact(window.compactImage, window.extendedImage)) {
+    if (!SelectedImageIntact(window.CompactData(), window.ExtendedData())) {
         window.view().ShowMessage(msg::kChecksumIncorrect, MessageIcon::Stop);
         window.ClearLoadedState();
         window.ConfigurationForgotten();
@@ -194,7 +206,7 @@ void DownloadConfiguration(EditorWindow& window, const TransferLineFactory& make
     window.ConfigurationReplaced(model);
 }
 
-void UploadConfiguration(EditorWindow& window, const TransferLineFactory& makeLine) {
+void RunUpload(EditorWindow& window, const TransferLineFactory& makeLine) {
     std::optional<Asked> asked = AskForTransfer(window, makeLine, true);
     if (!asked) {
         return;
@@ -204,8 +216,8 @@ void UploadConfiguration(EditorWindow& window, const TransferLineFactory& makeLi
         return;
     }
     // The transaction reports every outcome itself; the window's state stays as it was.
-    Transact(window, *asked->line, msg::kUploadLabel, "upload", nullptr,
-             [&](const TransactionContext& context) {
+    Transact(window, {window.compactImage_, window.extendedImage_}, *asked->line, msg::kUploadLabel,
+             "upload", nullptr, [&](const TransactionContext& context) {
                  if (!asked->backupPath.empty()) {
                      return UploadAfterBackup(context, *asked);
                  }

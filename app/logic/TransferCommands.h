@@ -8,7 +8,7 @@ namespace tessera {
 
 class EditorWindow;
 
-void DownloadConfiguration(EditorWindow& window, const TransferLineFactory& makeLine);
-void UploadConfiguration(EditorWindow& window, const TransferLineFactory& makeLine);
+void RunDownload(EditorWindow& window, const TransferLineFactory& makeLine);
+void RunUpload(EditorWindow& window, const TransferLineFactory& makeLine);
 
 }  // namespace tessera

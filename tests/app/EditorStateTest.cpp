@@ -22,7 +22,17 @@ class EditorStateTest : public ::testing::Test {
     EditorStateTest() { window.OnInitDialog(); }
 
     // What a finished import leaves: Import Execute, some boxes and fields enabled, marks, digits.
+    // The user's digits taken by an Execute with nothing ticked, which copies nothing.
+    void TakeDestinations(const std::array<std::uint32_t, ctl::kImportOutputs>& digits) {
+        for (std::size_t k = 0; k < ctl::kImportOutputs; ++k) {
+            view.SetItemText(ctl::kDestinationField[k], std::to_string(digits[k]));
+        }
+        window.OnCommand(ctl::kImportExecute);
+        ASSERT_EQ(window.DestinationOutputs(), digits);
+    }
+
     void PretendImported() {
+        TakeDestinations({0, 1, 2, 6, 4, 5, 6, 7});
         view.EnableControl(ctl::kImportExecute, true);
         view.EnableControl(ctl::kCopyCheckBox[0], true);
         view.SetCheck(ctl::kCopyCheckBox[0], true);
@@ -30,8 +40,6 @@ class EditorStateTest : public ::testing::Test {
         view.EnableControl(ctl::kDestinationField[0], true);
         view.SetItemText(ctl::kDestinationField[3], "6");
         view.SetItemText(ctl::kImportedSummary, "Imported Output Info:\nsomething");
-        window.destinationOutput = {0, 1, 2, 6, 4, 5, 6, 7};
-        window.importImage[4] = 1;
     }
 
     FakeEditorView view;
@@ -52,7 +60,7 @@ TEST_F(EditorStateTest, InitialisationShowsAnEmptyConfiguration) {
         EXPECT_FALSE(view[ctl::kCopyCheckBox[k]].checked) << k;
         EXPECT_EQ(view[ctl::kDestinationField[k]].text, "0") << k;
         EXPECT_EQ(view[ctl::kDestinationField[k]].limit, 1) << k;
-        EXPECT_EQ(window.destinationOutput[k], 0u);
+        EXPECT_EQ(window.DestinationOutputs()[k], 0u);
     }
     EXPECT_EQ(view.aboutEntry, "&About tessera...");
     EXPECT_EQ(view.iconShown, 1);
@@ -66,39 +74,42 @@ TEST_F(EditorStateTest, SetLoadedStateEnablesImportSaveUploadAndNothingElse) {
     for (const int id : {ctl::kImport, ctl::kSave, ctl::kUpload}) {
         expected[id].enabled = true;
     }
-    const auto destinations = window.destinationOutput;
-    const auto importImage = window.importImage;
+    const auto destinations = window.DestinationOutputs();
+    const auto importImage = window.ImportData();
 
     window.SetLoadedState();
 
     EXPECT_EQ(view.controls, expected);
-    EXPECT_EQ(window.destinationOutput, destinations);
-    EXPECT_EQ(window.importImage, importImage);
+    EXPECT_EQ(window.DestinationOutputs(), destinations);
+    EXPECT_EQ(window.ImportData(), importImage);
 }
 
 TEST_F(EditorStateTest, ClearLoadedStateDisablesTheTwentyAndKeepsTextsMarksAndValues) {
     window.SetLoadedState();
     PretendImported();
     view.SetItemText(ctl::kLocalSummary, "Local Output Info:\nsomething");
-    window.compactImage[10] = 0x77;
     auto expected = view.controls;
     for (const int id : TwentyControls()) {
         expected[id].enabled = false;
     }
-    const auto destinations = window.destinationOutput;
-    const auto compact = window.compactImage;
+    const auto destinations = window.DestinationOutputs();
+    const auto compact = window.CompactData();
 
     window.ClearLoadedState();
 
     EXPECT_EQ(view.controls, expected);
     EXPECT_EQ(view[ctl::kStatusLine].text, "Status: configuration is loaded into memory.");
     EXPECT_TRUE(view[ctl::kCopyCheckBox[5]].checked);
-    EXPECT_EQ(window.destinationOutput, destinations);
-    EXPECT_EQ(window.compactImage, compact);
+    EXPECT_EQ(window.DestinationOutputs(), destinations);
+    EXPECT_EQ(window.CompactData(), compact);
 }
 
 TEST_F(EditorStateTest, DataExchangeWritesEveryDestinationAsOneDigit) {
-    window.destinationOutput = {7, 6, 5, 4, 3, 2, 1, 0};
+    TakeDestinations({7, 6, 5, 4, 3, 2, 1, 0});
+    for (const int id : ctl::kDestinationField) {
+        view.SetItemText(id, "");
+    }
+    view.messages.clear();
     window.UpdateData();
     for (std::size_t k = 0; k < ctl::kImportOutputs; ++k) {
         EXPECT_EQ(view[ctl::kDestinationField[k]].text, std::to_string(7 - k));

@@ -39,7 +39,6 @@
 #include "app/SerialPortLine.h"
 #include "app/StartArguments.h"
 #include "app/TransferProgressDialog.h"
-#include "app/TransferRunner.h"
 #include "common/Bytes.h"
 #include "common/Messages.h"
 #include "image/Checksum.h"
@@ -330,8 +329,7 @@ class EditorWindowQtTest : public QObject {
         CompactImage widest;
         widest.fill(0xFF);  // every output 2047 x 2047 at 655.35 Hz
         window_->logic().ShowImportedSummary(widest);
-        window_->logic().compactImage = widest;
-        window_->logic().RefreshLocalSummary();
+        window_->SetItemText(ctl::kLocalSummary, BuildOutputSummary(widest, SummaryKind::Local));
         QVERIFY(Text(ctl::kLocalSummary).contains("7 - 2047 x 2047 655.35\t"));
         window_->layout()->activate();
         QCOMPARE(window_->size(), before);
@@ -362,7 +360,7 @@ class EditorWindowQtTest : public QObject {
             QCOMPARE(Text(ctl::kStatusLine), "Status: configuration is loaded into memory.");
             QCOMPARE(Text(ctl::kLocalSummary),
                      QString::fromStdString(
-                         BuildOutputSummary(window_->logic().compactImage, SummaryKind::Local)));
+                         BuildOutputSummary(window_->logic().CompactData(), SummaryKind::Local)));
             QVERIFY(Text(ctl::kLocalSummary).contains("0 - 1920 x 1080 60.00\t"));
             QCOMPARE(Text(ctl::kImportedSummary), "Imported Output Info: N/A");
             for (const int id : {ctl::kSave, ctl::kUpload, ctl::kImport}) {
@@ -416,7 +414,7 @@ class EditorWindowQtTest : public QObject {
     void refusedFilesChangeNothing() {
         LoadFile(dir_->Write("good.cvx", ConfigFileBytes({Layout::Extended, kExtendedSize})));
         const Shown before = WhatIsShown();
-        const auto compact = window_->logic().compactImage;
+        const auto compact = window_->logic().CompactData();
 
         // A socket is there for the dialog, but it is no file to read.
         const std::string socketPath = dir_->PathOf("socket.cvx");
@@ -445,7 +443,7 @@ class EditorWindowQtTest : public QObject {
             QCOMPARE(seen.icon, QMessageBox::Critical);
             QCOMPARE(seen.text, expected);
             QVERIFY(WhatIsShown() == before);
-            QVERIFY(window_->logic().compactImage == compact);
+            QVERIFY(window_->logic().CompactData() == compact);
         }
         ::close(fd);
     }
@@ -661,7 +659,7 @@ class EditorWindowQtTest : public QObject {
             QCOMPARE(messages.Texts(), QStringList{c.message});
             QCOMPARE(messages.seen.constFirst().icon, QMessageBox::Critical);
             QCOMPARE(Text(ctl::kLocalSummary), localSummary);
-            QVERIFY(window_->logic().compactImage == local);
+            QVERIFY(window_->logic().CompactData() == local);
             if (c.focusInField) {
                 // The window's own focus: where typing goes once the window is active again.
                 QCOMPARE(window_->focusWidget(), Field(0));
@@ -686,14 +684,14 @@ class EditorWindowQtTest : public QObject {
         answers.Then<QFileDialog>(Choose(saved));
         ClickAnswering(ctl::kSave, answers);
         QCOMPARE(Title(), kCaption + " - saved.cvx");
-        QCOMPARE(ReadBytes(saved), Bytes(window_->logic().compactImage));
+        QCOMPARE(ReadBytes(saved), Bytes(window_->logic().CompactData()));
     }
 
     void everyWayOutAsksBeforeUnsavedChangesAreLost() {
         window_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
         MakeUnsavedChanges();
-        const auto changed = window_->logic().compactImage;
+        const auto changed = window_->logic().CompactData();
         const std::string other = dir_->Write("other.cvx", ConfigFileBytes({}));
         const std::vector<std::pair<const char*, std::function<void()>>> ways = {
             {"Exit", [this] { Click(ctl::kExit); }},
@@ -721,7 +719,7 @@ class EditorWindowQtTest : public QObject {
             QVERIFY2(QApplication::activeModalWidget() == nullptr, name);
             QVERIFY2(window_->isVisible(), name);
             QCOMPARE(Title(), kCaption + " - local.cvx *");
-            QVERIFY(window_->logic().compactImage == changed);
+            QVERIFY(window_->logic().CompactData() == changed);
         }
 
         // Save first: the save dialog, then the window closes with the changes on disk.
@@ -991,8 +989,8 @@ class EditorWindowQtTest : public QObject {
         }
         // Each message holds the transaction, so the display can be read at every step.
         StopToken stop;
-        const TransactionResult result = gui::RunTransactionOnWorker(
-            window_.get(), *window_, "Download", stop, [](UserHost& host) {
+        const TransactionResult result =
+            window_->logic().Session().Run("Download", *window_, stop, [](UserHost& host) {
                 host.ShowStep(TransferStep::Connecting);
                 host.ShowMessage("connecting", MessageIcon::None);
                 host.ShowStep(TransferStep::SettingSpeed);

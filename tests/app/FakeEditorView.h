@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "FakeUiThread.h"
 #include "app/logic/EditorView.h"
 #include "app/logic/TransferLine.h"
 
@@ -52,9 +53,6 @@ class FakeEditorView : public EditorView {
     void SetItemText(int id, const std::string& text) override {
         At(id).text = text;
         events.push_back("text " + std::to_string(id));
-        if (id == ctl::kStatusLine && running_ != nullptr && text == cancelAtStatus) {
-            running_->Request();  // the user presses Cancel as this status shows
-        }
     }
     std::string ItemText(int id) const override { return controls.at(id).text; }
     void LimitText(int id, int characters) override { At(id).limit = characters; }
@@ -112,20 +110,11 @@ class FakeEditorView : public EditorView {
                              "/logs/line-" + what + ".log",
                              {}};
     }
-    void ShowStep(TransferStep step) override {
-        steps.push_back(step);
-        events.push_back("step " + std::to_string(static_cast<int>(step)));
-    }
-    void ShowProgress(int done, int total) override { progress.emplace_back(done, total); }
-    // Runs the transaction right here, as the one thread of a unit test.
-    TransactionResult RunTransaction(
-        const std::string& title, StopToken& stop,
-        const std::function<TransactionResult(UserHost&)>& transaction) override {
+    void RunOnUiThread(const std::function<void()>& call) override { ui.Run(call); }
+    std::unique_ptr<ProgressDisplay> MakeProgressDisplay(const std::string& title,
+                                                         TransferSession& session) override {
         transactions.push_back({title, waitDepth});
-        running_ = &stop;
-        const TransactionResult result = transaction(*this);
-        running_ = nullptr;
-        return result;
+        return std::make_unique<Progress>(*this, session);
     }
 
     const ControlState& operator[](int id) const { return controls.at(id); }
@@ -187,9 +176,33 @@ class FakeEditorView : public EditorView {
     int focused = 0;
     // Cancel is pressed when the status line shows this text during a transaction.
     std::string cancelAtStatus;
+    FakeUiThread ui;  // the thread that made the view
 
   private:
-    StopToken* running_ = nullptr;
+    // The transfer's display: records the steps and blocks, and presses Cancel as told.
+    class Progress final : public ProgressDisplay {
+      public:
+        Progress(FakeEditorView& view, TransferSession& session) : view_(view), session_(session) {}
+        void ShowStep(TransferStep step) override {
+            view_.steps.push_back(step);
+            view_.events.push_back("step " + std::to_string(static_cast<int>(step)));
+        }
+        void ShowStatus(const std::string& text) override {
+            if (text == view_.cancelAtStatus) {
+                session_.Cancel();  // the user presses Cancel as this status shows
+            }
+        }
+        void ShowBlocks(int done, int total) override { view_.progress.emplace_back(done, total); }
+        void ShowStopping() override { view_.events.push_back("stopping"); }
+        void RunModal() override { view_.ui.ServeUntil(closed_); }
+        void Close() override { closed_ = true; }
+
+      private:
+        FakeEditorView& view_;
+        TransferSession& session_;
+        bool closed_ = false;
+    };
+
     ControlState& At(int id) { return controls.at(id); }
     void Note(const char* what, int id, bool on) {
         events.push_back(std::string(what) + " " + std::to_string(id) + (on ? " 1" : " 0"));

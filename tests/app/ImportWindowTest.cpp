@@ -74,13 +74,13 @@ class Session {
         view.SetItemText(ctl::kDestinationField[k], text);
     }
 
-    LocalImages Images() const { return {window.compactImage, window.extendedImage}; }
+    LocalImages Images() const { return {window.CompactData(), window.ExtendedData()}; }
     std::string LocalSummaryOfImages() const {
-        return BuildOutputSummary(window.compactImage, SummaryKind::Local);
+        return BuildOutputSummary(window.CompactData(), SummaryKind::Local);
     }
     bool ChecksumsMatch() const {
-        return ChecksumMatches(window.compactImage, Layout::Compact) &&
-               ChecksumMatches(window.extendedImage, Layout::Extended);
+        return ChecksumMatches(window.CompactData(), Layout::Compact) &&
+               ChecksumMatches(window.ExtendedData(), Layout::Extended);
     }
 
     TempDir dir;
@@ -116,9 +116,13 @@ TEST(ImportWindow, EachSetUpRowReachesTheMarksEnablesAndFields) {
                                           << ", imported mode " << int(row.importedMode));
         Session s;
         s.Load(row.localMode);
-        // Left over from an earlier import and the user's typing: the row decides what stays.
-        s.window.destinationOutput.fill(5);
-        s.window.UpdateData();
+        // Left over from an earlier execute of the user's typing: the row decides what stays.
+        for (std::size_t k = 0; k < ctl::kImportOutputs; ++k) {
+            s.Type(k, "5");
+        }
+        s.Execute();
+        ASSERT_EQ(s.window.DestinationOutputs(), (DestinationOutputs{5, 5, 5, 5, 5, 5, 5, 5}));
+        s.view.messages.clear();
         s.Tick(6);
         const auto before = s.view.controls;
         const LocalImages images = s.Images();
@@ -143,18 +147,18 @@ TEST(ImportWindow, EachSetUpRowReachesTheMarksEnablesAndFields) {
             EXPECT_EQ(field.text, std::to_string(row.destinations[k]));
         }
         EXPECT_TRUE(s.view[ctl::kImportExecute].enabled);
-        EXPECT_EQ(s.window.destinationOutput, row.destinations);
-        EXPECT_EQ(s.window.importImage[kOutputModeOffset], row.importedMode);
+        EXPECT_EQ(s.window.DestinationOutputs(), row.destinations);
+        EXPECT_EQ(s.window.ImportData()[kOutputModeOffset], row.importedMode);
         EXPECT_TRUE(std::equal(imported.begin() + kCompact.outputArea,
                                imported.begin() + kCompact.checksum,
-                               s.window.importImage.begin() + kCompact.outputArea));
+                               s.window.ImportData().begin() + kCompact.outputArea));
         // Nothing outside the import controls and the imported summary moved.
         for (const int id : {ctl::kLoad, ctl::kSave, ctl::kDownload, ctl::kUpload, ctl::kImport,
                              ctl::kExit, ctl::kStatusLine, ctl::kLocalSummary}) {
             EXPECT_EQ(s.view[id], before.at(id)) << id;
         }
         EXPECT_EQ(HoldingsOf(s.Images()), HoldingsOf(images));
-        EXPECT_EQ(s.window.compactImage, images.compact);
+        EXPECT_EQ(s.window.CompactData(), images.compact);
     }
 }
 
@@ -165,8 +169,8 @@ TEST(ImportWindow, ARefusedImportKeepsTheLastImportAndTheUsersChoices) {
     s.Tick(3);
     s.Type(2, "6");
     const auto controls = s.view.controls;
-    const CompactImage importImage = s.window.importImage;
-    const DestinationOutputs destinations = s.window.destinationOutput;
+    const CompactImage importImage = s.window.ImportData();
+    const DestinationOutputs destinations = s.window.DestinationOutputs();
     const LocalImages images = s.Images();
 
     const std::string fifo = s.dir.PathOf("fifo.cvx");
@@ -208,10 +212,10 @@ TEST(ImportWindow, ARefusedImportKeepsTheLastImportAndTheUsersChoices) {
             EXPECT_EQ(s.view.messages, (std::vector<Message>{{c.message, MessageIcon::Stop}}));
         }
         EXPECT_EQ(s.view.controls, controls);
-        EXPECT_EQ(s.window.importImage, importImage);
-        EXPECT_EQ(s.window.destinationOutput, destinations);
-        EXPECT_EQ(s.window.compactImage, images.compact);
-        EXPECT_EQ(s.window.extendedImage, images.extended);
+        EXPECT_EQ(s.window.ImportData(), importImage);
+        EXPECT_EQ(s.window.DestinationOutputs(), destinations);
+        EXPECT_EQ(s.window.CompactData(), images.compact);
+        EXPECT_EQ(s.window.ExtendedData(), images.extended);
     }
 }
 
@@ -227,7 +231,7 @@ TEST(ImportWindow, ExecuteCopiesWhatTheUserTickedAndTypedAndRebuildsTheSummaryLa
     s.Type(7, "");  // not ticked: its empty field does not matter
     s.view.SetItemText(ctl::kLocalSummary, "stale");
     const auto controls = s.view.controls;
-    const CompactImage importImage = s.window.importImage;
+    const CompactImage importImage = s.window.ImportData();
 
     s.Execute();
 
@@ -236,7 +240,7 @@ TEST(ImportWindow, ExecuteCopiesWhatTheUserTickedAndTypedAndRebuildsTheSummaryLa
                                     {msg::kImportComplete, MessageIcon::None}}));
     EXPECT_EQ(HoldingsOf(s.Images()), (Holdings{U, 4, U, U, U, U, 6, U}));
     EXPECT_TRUE(s.ChecksumsMatch());
-    EXPECT_EQ(s.window.destinationOutput, (DestinationOutputs{0, 1, 2, 9, 1, 5, 6, 7}));
+    EXPECT_EQ(s.window.DestinationOutputs(), (DestinationOutputs{0, 1, 2, 9, 1, 5, 6, 7}));
     ASSERT_FALSE(s.view.events.empty());
     EXPECT_EQ(s.view.events.back(), "text 1020");
     EXPECT_EQ(s.view[ctl::kLocalSummary].text, s.LocalSummaryOfImages());
@@ -244,7 +248,7 @@ TEST(ImportWindow, ExecuteCopiesWhatTheUserTickedAndTypedAndRebuildsTheSummaryLa
     auto expected = controls;
     expected[ctl::kLocalSummary].text = s.LocalSummaryOfImages();
     EXPECT_EQ(s.view.controls, expected);
-    EXPECT_EQ(s.window.importImage, importImage);
+    EXPECT_EQ(s.window.ImportData(), importImage);
 }
 
 TEST(ImportWindow, AnExecuteThatCopiesNothingStillRebuildsTheSummaryAfterItsMessage) {
@@ -288,14 +292,14 @@ TEST(ImportWindow, AnExecuteThatCopiesNothingStillRebuildsTheSummaryAfterItsMess
         }
         s.view.SetItemText(ctl::kLocalSummary, "stale");
         const LocalImages images = s.Images();
-        const DestinationOutputs destinations = s.window.destinationOutput;
+        const DestinationOutputs destinations = s.window.DestinationOutputs();
 
         s.Execute();
 
         EXPECT_EQ(s.view.messages, (std::vector<Message>{{c.message, MessageIcon::Stop}}));
         EXPECT_EQ(s.view.focused, c.focused);
-        EXPECT_EQ(s.window.compactImage, images.compact);
-        EXPECT_EQ(s.window.extendedImage, images.extended);
+        EXPECT_EQ(s.window.CompactData(), images.compact);
+        EXPECT_EQ(s.window.ExtendedData(), images.extended);
         std::vector<std::string> shown = {"message " + c.message};
         if (c.focused != ctl::kLoad) {
             shown.push_back("focus " + std::to_string(c.focused));
@@ -304,7 +308,7 @@ TEST(ImportWindow, AnExecuteThatCopiesNothingStillRebuildsTheSummaryAfterItsMess
         EXPECT_EQ(s.view.events, shown);
         EXPECT_EQ(s.view[ctl::kLocalSummary].text, s.LocalSummaryOfImages());
         if (c.focused != ctl::kLoad) {  // an empty field takes no number from any field
-            EXPECT_EQ(s.window.destinationOutput, destinations);
+            EXPECT_EQ(s.window.DestinationOutputs(), destinations);
         }
     }
 }
@@ -317,13 +321,13 @@ TEST(ImportWindow, ALaterLoadKeepsTheImportControlsAndExecuteFollowsTheNewLocalM
     s.Tick(5);
     s.Type(5, "7");
     auto expected = s.view.controls;
-    const CompactImage importImage = s.window.importImage;
+    const CompactImage importImage = s.window.ImportData();
 
     s.Load(kSame);
 
     expected[ctl::kLocalSummary].text = s.LocalSummaryOfImages();
     EXPECT_EQ(s.view.controls, expected);  // Import, Save, Upload were enabled already
-    EXPECT_EQ(s.window.importImage, importImage);
+    EXPECT_EQ(s.window.ImportData(), importImage);
 
     s.Execute();
 

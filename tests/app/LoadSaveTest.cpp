@@ -39,8 +39,8 @@ class LoadSaveTest : public ::testing::Test {
         bool operator==(const Snapshot&) const = default;
     };
     Snapshot Take() const {
-        return {view.controls, window.compactImage, window.extendedImage, window.importImage,
-                window.destinationOutput};
+        return {view.controls, window.CompactData(), window.ExtendedData(), window.ImportData(),
+                window.DestinationOutputs()};
     }
 
     TempDir dir;
@@ -79,28 +79,28 @@ TEST_F(LoadSaveTest, EveryLengthClassAndChecksumOutcome) {
             EXPECT_EQ(freshView.messages,
                       (std::vector<Message>{{msg::kFileInvalid, MessageIcon::Stop}}));
             EXPECT_EQ(freshView.controls, before);
-            EXPECT_EQ(fresh.compactImage, CompactImage{});
+            EXPECT_EQ(fresh.CompactData(), CompactImage{});
             continue;
         }
         if (!c.checksumValid) {
             EXPECT_EQ(freshView.messages,
                       (std::vector<Message>{{msg::kChecksumIncorrect, MessageIcon::Stop}}));
             EXPECT_EQ(freshView.controls, before);
-            EXPECT_EQ(fresh.compactImage, CompactImage{});
-            EXPECT_EQ(fresh.extendedImage, ExtendedImage{});
+            EXPECT_EQ(fresh.CompactData(), CompactImage{});
+            EXPECT_EQ(fresh.ExtendedData(), ExtendedImage{});
             continue;
         }
         EXPECT_TRUE(freshView.messages.empty());
         if (layout == Layout::Extended) {
-            EXPECT_TRUE(
-                std::equal(fresh.extendedImage.begin(), fresh.extendedImage.end(), bytes.begin()));
-            EXPECT_EQ(fresh.compactImage[0], bytes[0]);
-            EXPECT_TRUE(ChecksumMatches(fresh.compactImage, Layout::Compact));
+            EXPECT_TRUE(std::equal(fresh.ExtendedData().begin(), fresh.ExtendedData().end(),
+                                   bytes.begin()));
+            EXPECT_EQ(fresh.CompactData()[0], bytes[0]);
+            EXPECT_TRUE(ChecksumMatches(fresh.CompactData(), Layout::Compact));
         } else {
             EXPECT_TRUE(
-                std::equal(fresh.compactImage.begin(), fresh.compactImage.end(), bytes.begin()));
-            EXPECT_EQ(fresh.extendedImage[0] & kMarkerMask, kExtendedMarker);
-            EXPECT_TRUE(ChecksumMatches(fresh.extendedImage, Layout::Extended));
+                std::equal(fresh.CompactData().begin(), fresh.CompactData().end(), bytes.begin()));
+            EXPECT_EQ(fresh.ExtendedData()[0] & kMarkerMask, kExtendedMarker);
+            EXPECT_TRUE(ChecksumMatches(fresh.ExtendedData(), Layout::Extended));
         }
         EXPECT_EQ(freshView[ctl::kStatusLine].text, "Status: configuration is loaded into memory.");
         for (const int id : {ctl::kImport, ctl::kSave, ctl::kUpload}) {
@@ -112,7 +112,7 @@ TEST_F(LoadSaveTest, EveryLengthClassAndChecksumOutcome) {
                       "Local Output Info:\nIndep. Output Mode\n0 - 1920 x 1080 60.00\t", 0),
                   0u);
         EXPECT_EQ(freshView[ctl::kLocalSummary].text,
-                  BuildOutputSummary(fresh.compactImage, SummaryKind::Local));
+                  BuildOutputSummary(fresh.CompactData(), SummaryKind::Local));
         EXPECT_EQ(freshView[ctl::kImportedSummary].text, "Imported Output Info: N/A");
     }
 }
@@ -125,8 +125,7 @@ TEST_F(LoadSaveTest, AFailedLoadKeepsTheConfigurationAndEveryControl) {
     view.EnableControl(ctl::kCopyCheckBox[3], true);
     view.SetCheck(ctl::kCopyCheckBox[3], true);
     view.SetItemText(ctl::kImportedSummary, "Imported Output Info:\nfrom an import");
-    window.destinationOutput[3] = 5;
-    window.importImage[9012] = 0x42;
+    view.SetItemText(ctl::kDestinationField[3], "5");
     const Snapshot before = Take();
 
     std::filesystem::create_directory(dir.PathOf("folder.cvx"));
@@ -173,17 +172,16 @@ TEST_F(LoadSaveTest, ASuccessfulLoadAfterAnImportKeepsTheImportControls) {
     view.EnableControl(ctl::kDestinationField[0], true);
     view.SetCheck(ctl::kCopyCheckBox[0], true);
     view.SetItemText(ctl::kStatusLine, "Status: something else");
-    window.importImage[100] = 0x99;
     auto expected = view.controls;
-    const auto importImage = window.importImage;
+    const auto importImage = window.ImportData();
 
     Load(dir.Write("b.cvx", ConfigFileBytes({Layout::Extended, kExtendedSize, true, true, 2})));
 
     expected[ctl::kStatusLine].text = "Status: configuration is loaded into memory.";
     expected[ctl::kLocalSummary].text = view[ctl::kLocalSummary].text;
     EXPECT_EQ(view.controls, expected);
-    EXPECT_EQ(window.importImage, importImage);
-    EXPECT_EQ(window.extendedImage[0] & kMarkerMask, kExtendedMarker);
+    EXPECT_EQ(window.ImportData(), importImage);
+    EXPECT_EQ(window.ExtendedData()[0] & kMarkerMask, kExtendedMarker);
 }
 
 struct SaveCase {
@@ -211,9 +209,9 @@ TEST_F(LoadSaveTest, SaveWritesTheImageTheMarkerSelects) {
         const auto saved = ReadBytes(out);
         ASSERT_EQ(saved.size(), c.savedLength);
         if (c.savedLength == kExtendedSize) {
-            EXPECT_TRUE(std::equal(saved.begin(), saved.end(), window.extendedImage.begin()));
+            EXPECT_TRUE(std::equal(saved.begin(), saved.end(), window.ExtendedData().begin()));
         } else {
-            EXPECT_TRUE(std::equal(saved.begin(), saved.end(), window.compactImage.begin()));
+            EXPECT_TRUE(std::equal(saved.begin(), saved.end(), window.CompactData().begin()));
         }
         // A file whose marker matches its length comes back byte for byte.
         if (c.savedLength == bytes.size()) {

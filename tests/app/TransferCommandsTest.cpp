@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FakeEditorView.h"
+#include "TestFiles.h"
 #include "app/logic/EditorWindow.h"
 #include "app/logic/TransferCommands.h"
 #include "common/Messages.h"
@@ -61,14 +62,15 @@ struct Bench {
 
     // A configuration loaded from a file, then an import that enabled its controls.
     void LoadAndImport(Layout layout = Layout::Compact) {
-        window.compactImage = MakeSampleCompactImage(5);
-        window.extendedImage = MakeSampleExtendedImage(5);
+        CompactImage compact = MakeSampleCompactImage(5);
+        ExtendedImage extended = MakeSampleExtendedImage(5);
         if (layout == Layout::Extended) {
-            window.compactImage[0] = static_cast<std::uint8_t>(window.compactImage[0] | 0x40);
-            window.extendedImage[0] = static_cast<std::uint8_t>(window.extendedImage[0] | 0x40);
+            compact[0] = static_cast<std::uint8_t>(compact[0] | 0x40);
+            extended[0] = static_cast<std::uint8_t>(extended[0] | 0x40);
         }
-        window.SetLoadedState();
-        window.ConfigurationReplaced("local.cvx");
+        const auto bytes = ImageToSave(compact, extended);
+        ASSERT_TRUE(window.LoadConfigurationFrom(
+            files.Write("local.cvx", std::vector<std::uint8_t>(bytes.begin(), bytes.end()))));
         view.SetItemText(ctl::kLocalSummary, "Local Output Info:\nfrom the file");
         view.SetItemText(ctl::kImportedSummary, "Imported Output Info:\nfrom an import");
         view.EnableControl(ctl::kImportExecute, true);
@@ -76,8 +78,6 @@ struct Bench {
         view.SetCheck(ctl::kCopyCheckBox[2], true);
         view.EnableControl(ctl::kDestinationField[2], true);
         view.SetItemText(ctl::kDestinationField[2], "6");
-        window.destinationOutput[2] = 6;
-        window.importImage[77] = 0x42;
     }
 
     struct Snapshot {
@@ -89,10 +89,11 @@ struct Bench {
         bool operator==(const Snapshot&) const = default;
     };
     Snapshot Take() const {
-        return {view.controls, window.compactImage, window.extendedImage, window.importImage,
-                window.destinationOutput};
+        return {view.controls, window.CompactData(), window.ExtendedData(), window.ImportData(),
+                window.DestinationOutputs()};
     }
 
+    TempDir files;
     FakeEditorView view;
     Line line;
     int linesMade = 0;
@@ -212,16 +213,16 @@ TEST(TransferCommands, ADownloadReplacesBothImagesAndSetsTheLoadedStateButNotThe
         if (c.layout == Layout::Extended) {
             expected[0] = static_cast<std::uint8_t>(expected[0] | 0x40);
         }
-        const auto saved = ImageToSave(bench.window.compactImage, bench.window.extendedImage);
+        const auto saved = ImageToSave(bench.window.CompactData(), bench.window.ExtendedData());
         EXPECT_TRUE(std::equal(saved.begin(), saved.end(), expected.begin(), expected.end()));
-        EXPECT_TRUE(ChecksumMatches(bench.window.compactImage, Layout::Compact));
-        EXPECT_TRUE(ChecksumMatches(bench.window.extendedImage, Layout::Extended));
+        EXPECT_TRUE(ChecksumMatches(bench.window.CompactData(), Layout::Compact));
+        EXPECT_TRUE(ChecksumMatches(bench.window.ExtendedData(), Layout::Extended));
 
         // SetLoadedState and nothing else: summaries, import controls and import image stay.
         auto shown = before;
         shown.controls[ctl::kStatusLine].text = msg::kStatusLoaded;
-        shown.compact = bench.window.compactImage;
-        shown.extended = bench.window.extendedImage;
+        shown.compact = bench.window.CompactData();
+        shown.extended = bench.window.ExtendedData();
         EXPECT_EQ(bench.Take(), shown);
         EXPECT_EQ(bench.view.windowTitle, kCaption + " - " + c.name);
 
@@ -328,7 +329,7 @@ TEST(TransferCommands, ADownloadThatFailsTheSecondCheckStopsAndClearsTheLoadedSt
     for (const int id : TwentyControls()) {
         EXPECT_FALSE(bench.view[id].enabled) << id;
     }
-    EXPECT_EQ(bench.window.compactImage[0], bench.line.processor.Image()[0] | 0x10);
+    EXPECT_EQ(bench.window.CompactData()[0], bench.line.processor.Image()[0] | 0x10);
     EXPECT_EQ(bench.view[ctl::kLocalSummary].text, "Local Output Info:\nfrom the file");
     EXPECT_EQ(bench.view.windowTitle, kCaption);
 }

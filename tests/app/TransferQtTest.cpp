@@ -194,9 +194,9 @@ class TransferQtTest : public QObject {
         bool operator==(const Shown&) const = default;
     };
     Shown WhatIsShown() {
-        Shown shown{Text(ctl::kStatusLine),        Text(ctl::kImportedSummary),
-                    Text(ctl::kLocalSummary),      {},
-                    window_->logic().compactImage, window_->logic().extendedImage};
+        Shown shown{Text(ctl::kStatusLine),         Text(ctl::kImportedSummary),
+                    Text(ctl::kLocalSummary),       {},
+                    window_->logic().CompactData(), window_->logic().ExtendedData()};
         std::vector<int> ids = {ctl::kLoad,   ctl::kSave, ctl::kDownload,     ctl::kUpload,
                                 ctl::kImport, ctl::kExit, ctl::kImportExecute};
         ids.insert(ids.end(), ctl::kCopyCheckBox.begin(), ctl::kCopyCheckBox.end());

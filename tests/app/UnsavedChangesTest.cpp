@@ -159,7 +159,7 @@ TEST(UnsavedChanges, EveryWayThatWouldLoseThemAsksFirstAndOnlyGoesOnWhenNothingI
             Session s;
             s.Execute();
             ASSERT_TRUE(s.window.HasUnsavedChanges());
-            const CompactImage changed = s.window.compactImage;
+            const CompactImage changed = s.window.CompactData();
             const std::size_t openDialogs = s.view.openTitles.size();
             const std::string savedPath = s.dir.PathOf("saved.cvx");
             switch (reply.reply) {
@@ -191,7 +191,7 @@ TEST(UnsavedChanges, EveryWayThatWouldLoseThemAsksFirstAndOnlyGoesOnWhenNothingI
                 EXPECT_EQ(ReadBytes(savedPath), Bytes(changed));
             }
             if (!reply.goesAhead) {
-                EXPECT_EQ(s.window.compactImage, changed);
+                EXPECT_EQ(s.window.CompactData(), changed);
                 EXPECT_TRUE(s.window.HasUnsavedChanges());
                 EXPECT_EQ(s.view.windowTitle, kCaption + " - local.cvx *");
             }
@@ -244,7 +244,7 @@ struct Snapshot {
 
 TEST(DroppedFiles, OneFileLoadsAsLoadWouldAndAnythingElseIsRefused) {
     Session s;
-    const Snapshot before{s.view.controls, s.window.compactImage, s.view.windowTitle};
+    const Snapshot before{s.view.controls, s.window.CompactData(), s.view.windowTitle};
     const std::string good = s.dir.Write("good.cvx", ConfigFileBytes({}));
     const struct {
         const char* what;
@@ -259,7 +259,7 @@ TEST(DroppedFiles, OneFileLoadsAsLoadWouldAndAnythingElseIsRefused) {
         EXPECT_FALSE(s.window.AcceptsDrop(r.paths));
         s.window.OnDropFiles(r.paths);
         EXPECT_TRUE(s.view.messages.empty());
-        EXPECT_EQ((Snapshot{s.view.controls, s.window.compactImage, s.view.windowTitle}), before);
+        EXPECT_EQ((Snapshot{s.view.controls, s.window.CompactData(), s.view.windowTitle}), before);
     }
 
     // A file Load would refuse is refused with Load's own message, and changes nothing.
@@ -281,13 +281,13 @@ TEST(DroppedFiles, OneFileLoadsAsLoadWouldAndAnythingElseIsRefused) {
         EXPECT_TRUE(s.window.AcceptsDrop({r.path}));
         s.window.OnDropFiles({r.path});
         EXPECT_EQ(s.view.messages, (std::vector<Message>{{r.message, MessageIcon::Stop}}));
-        EXPECT_EQ((Snapshot{s.view.controls, s.window.compactImage, s.view.windowTitle}), before);
+        EXPECT_EQ((Snapshot{s.view.controls, s.window.CompactData(), s.view.windowTitle}), before);
     }
 
     s.view.messages.clear();
     s.window.OnDropFiles({good});
     EXPECT_TRUE(s.view.messages.empty());
-    EXPECT_EQ(s.window.compactImage, MakeSampleCompactImage(1));
+    EXPECT_EQ(s.window.CompactData(), MakeSampleCompactImage(1));
     EXPECT_EQ(s.view.windowTitle, kCaption + " - good.cvx");
 }
 
