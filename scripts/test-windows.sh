@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 scripts/build-windows.sh
-scripts/deps.sh xvfb xauth openbox fonts-wine
+scripts/deps.sh xvfb xauth openbox fonts-wine x11-utils
 if [ ! -x build/sim/tessera-sim ] || [ ! -x build/cli/tessera-cli ]; then
   echo "== Linux build of tessera-sim and tessera-cli (the other end of the line, and the reference)"
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSERA_WERROR=ON >/dev/null
@@ -103,6 +103,11 @@ done
 export DISPLAY=":$display"
 openbox --sm-disable >"$work/openbox.log" 2>&1 </dev/null &
 openbox_pid=$!
+# A window mapped while the manager is still starting can stay unmapped for good.
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.1
+done
 
 # One wineserver for the whole run, started here: one that a test starts keeps that test's
 # stderr and writes its own dumps into it.

@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
 runs=${1:-15}
+scripts/deps.sh xvfb xauth openbox fonts-wine x11-utils
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
@@ -38,6 +39,11 @@ for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; d
 export DISPLAY=":$display"
 openbox --sm-disable >"$work/openbox.log" 2>&1 </dev/null &
 openbox_pid=$!
+# A window mapped while the manager is still starting can stay unmapped for good.
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.1
+done
 "$wineserver" -p >"$work/wineserver.log" 2>&1 </dev/null
 
 # Both as they ship, stripped: Wine reads a whole unaligned image in, debug sections too.

@@ -400,6 +400,21 @@ void SessionEndsDuringDownload(Case& c) {
     std::printf("WM_ENDSESSION returned after the link ended\n");
 }
 
+// For pictures, not a test: the progress display of a download, held a few seconds.
+void ShowProgress(Case& c) {
+    Program program(c.exe, "");
+    const HWND window = MainWindow(program);
+    Press(window, 1002);
+    Connect(c, program, window, std::stoi(c.Option("com")), kBaud9600, false);
+    const HWND progress =
+        WaitFor([&] { return FindDialog(program.Id(), "Download Configuration", window); },
+                "the progress display");
+    WaitUntil([&] { return !ItemText(progress, kProgressBlocksText).empty(); }, "the first blocks");
+    std::printf("shown\n");
+    std::fflush(stdout);
+    ::Sleep(4000);
+}
+
 int Run(int argc, wchar_t** argv) {
     if (argc < 3) {
         std::fputs("usage: editor-driver TESSERA_EXE CASE [NAME=VALUE ...]\n", stderr);
@@ -423,6 +438,7 @@ int Run(int argc, wchar_t** argv) {
         {"download-upload", DownloadUploadSave},
         {"cancel-download", CancelDownload},
         {"session-ends-during-download", SessionEndsDuringDownload},
+        {"show-progress", ShowProgress},
     };
     const auto found = cases.find(name);
     if (found == cases.end()) {
