@@ -346,4 +346,15 @@ if [ "$(grep -c -E 'editor +58 +"X"' "$work/ending.trace")" -ne 1 ]; then
 fi
 echo "session-ends-during-download: the link ended with X before WM_ENDSESSION returned"
 
+# The transaction waits on a message box (firmware too old) when the session is about to end.
+start_sim --model 2 --fault old-firmware --trace "$work/ending-box.trace"
+run_case session-ends-at-message-box "com=$com"
+stop_sim
+if [ "$(grep -c -E 'editor +58 +"X"' "$work/ending-box.trace")" -ne 1 ]; then
+  tail -n 20 "$work/ending-box.trace"
+  echo "the session's end at an open message box did not end the link with X"
+  exit 1
+fi
+echo "session-ends-at-message-box: the box was dismissed and the link ended with X"
+
 echo "== Windows build: all passed"

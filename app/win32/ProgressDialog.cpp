@@ -33,13 +33,21 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-// A message box still open when the session ends: nobody is there to answer it.
-BOOL CALLBACK DismissBox(HWND window, LPARAM keep) {
+// Message boxes of this thread still open when the session ends: nobody is there to answer them,
+// so each is told OK. Counts them.
+struct OpenBoxes {
+    HWND keep[2];
+    int count;
+};
+
+BOOL CALLBACK DismissBox(HWND window, LPARAM lParam) {
+    auto& boxes = *reinterpret_cast<OpenBoxes*>(lParam);
     wchar_t className[16] = {};
     ::GetClassNameW(window, className, 16);
-    const auto* kept = reinterpret_cast<const HWND*>(keep);
-    if (std::wstring(className) == L"#32770" && window != kept[0] && window != kept[1]) {
+    if (std::wstring(className) == L"#32770" && window != boxes.keep[0] &&
+        window != boxes.keep[1] && ::IsWindowVisible(window) != FALSE) {
         ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+        ++boxes.count;
     }
     return TRUE;
 }
@@ -131,13 +139,19 @@ INT_PTR ProgressDialog::Handle(UINT message, WPARAM wParam) {
             ::SetCursor(::LoadCursorW(nullptr, IDC_APPSTARTING));
             return Answer(TRUE);
         case WM_QUERYENDSESSION:
-            // The session may end, once the link has: X goes out before the program does.
+            // The session may end, once the link has: X goes out before the program does. A box
+            // the transaction waits on closes as soon as this returns.
             session_.StopFromOutside();
+            DismissBoxes();
             return Answer(TRUE);
         case WM_ENDSESSION:
             if (wParam != FALSE) {
                 session_.StopFromOutside();
-                ServeUntilClosed();
+                // A box still open lies below on this thread's stack: its modal loop, and with it
+                // the transaction, goes on only once this returns, so waiting here would hang.
+                if (DismissBoxes() == 0) {
+                    ServeUntilClosed();
+                }
             }
             return Answer(0);
         default:
@@ -145,9 +159,13 @@ INT_PTR ProgressDialog::Handle(UINT message, WPARAM wParam) {
     }
 }
 
+int ProgressDialog::DismissBoxes() const {
+    OpenBoxes boxes{{dialog_, owner_}, 0};
+    ::EnumThreadWindows(::GetCurrentThreadId(), DismissBox, reinterpret_cast<LPARAM>(&boxes));
+    return boxes.count;
+}
+
 void ProgressDialog::ServeUntilClosed() {
-    const HWND keep[] = {dialog_, owner_};
-    ::EnumThreadWindows(::GetCurrentThreadId(), DismissBox, reinterpret_cast<LPARAM>(keep));
     MSG message;
     while (!closed_ && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
         ::TranslateMessage(&message);

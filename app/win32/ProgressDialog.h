@@ -25,6 +25,8 @@ class ProgressDialog final : public ProgressDisplay {
     static INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR Handle(UINT message, WPARAM wParam);
     INT_PTR Answer(LRESULT result);
+    // Tells every message box of this thread OK; returns how many were open.
+    int DismissBoxes() const;
     // The session ends: the system ends the process once WM_ENDSESSION returns, so the worker's
     // calls are served here until it has ended the link.
     void ServeUntilClosed();

@@ -400,6 +400,30 @@ void SessionEndsDuringDownload(Case& c) {
     std::printf("WM_ENDSESSION returned after the link ended\n");
 }
 
+// The session is about to end while the transaction waits on a message box: nobody is there to
+// answer it, so the window dismisses it, and the link ends before WM_ENDSESSION returns.
+void SessionEndsAtMessageBox(Case& c) {
+    Program program(c.exe, "");
+    const HWND window = MainWindow(program);
+    Press(window, 1002);
+    Connect(c, program, window, std::stoi(c.Option("com")), kBaud57600, false);
+    const HWND progress =
+        WaitFor([&] { return FindDialog(program.Id(), "Download Configuration", window); },
+                "the progress display");
+    const HWND box = WaitFor([&] { return FindDialog(program.Id(), kAppName, window); },
+                             "the transaction's message box");
+    DWORD_PTR mayEnd = 0;
+    c.Expect(::SendMessageTimeoutW(progress, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
+                                   SMTO_ABORTIFHUNG, 10000, &mayEnd) != 0 &&
+                 mayEnd != 0,
+             "the progress display refused the session's end");
+    WaitUntil([&] { return ::IsWindow(box) == FALSE; }, "the window to dismiss its message box");
+    DWORD_PTR ended = 0;
+    c.Expect(::SendMessageTimeoutW(progress, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                                   30000, &ended) != 0,
+             "WM_ENDSESSION did not return");
+}
+
 // For pictures, not a test: the progress display of a download, held a few seconds.
 void ShowProgress(Case& c) {
     Program program(c.exe, "");
@@ -438,6 +462,7 @@ int Run(int argc, wchar_t** argv) {
         {"download-upload", DownloadUploadSave},
         {"cancel-download", CancelDownload},
         {"session-ends-during-download", SessionEndsDuringDownload},
+        {"session-ends-at-message-box", SessionEndsAtMessageBox},
         {"show-progress", ShowProgress},
     };
     const auto found = cases.find(name);
