@@ -34,7 +34,8 @@ constexpr std::array kCopyCheckBox = {1038, 1039, 1025, 1027, 1029, 1031, 1033, 
 constexpr std::array kDestinationField = {1022, 1024, 1026, 1028, 1030, 1032, 1034, 1036};
 constexpr const char* kLoaded = "Status: configuration is loaded into memory.";
 
-// Template 102 as the window's specification gives it: id, text, rectangle in dialog units.
+// Template 102 as the window is designed: id, text and rectangle in dialog units, written down
+// apart from the resource script so that a slip in either shows.
 struct Expected {
     int id;
     const char* text;  // nullptr: not a fixed text
