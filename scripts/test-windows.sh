@@ -271,7 +271,7 @@ winpath() {
 echo "== file names outside the ANSI code page, as arguments of tessera-cli.exe"
 names=$work/names/Änderungen
 mkdir -p "$names"
-for name in "Konfigurätion.cvx" "Ωmega.cvx" "設定.cvx"; do
+for name in "Konfigurätion.cvx" "Ωmega.cvx" "設定.cvx" "Neue Konfiguration.cvx"; do
   win_cli sample "$(winpath "$names/$name")" ||
     { cat "$work/win.err"; echo "sample $name failed under Wine"; exit 1; }
   if [ ! -f "$names/$name" ]; then
@@ -306,7 +306,7 @@ linux_cli summary "$gui/local.cvx"
 cp "$work/linux.out" "$gui/local.summary"
 linux_cli import --copy 3:1 "$gui/local.cvx" "$gui/from.cvx" "$gui/imported-linux.cvx"
 run_case start-state
-for name in "Konfigurätion.cvx" "Ωmega.cvx" "設定.cvx"; do
+for name in "Konfigurätion.cvx" "Ωmega.cvx" "設定.cvx" "Neue Konfiguration.cvx"; do
   cp "$gui/local.cvx" "$gui/$name"
   run_case start-file "file=$(winpath "$gui/$name")" "summary=$(winpath "$gui/local.summary")"
 done
