@@ -32,6 +32,7 @@
 #include <tuple>
 
 #include "ModalAnswers.h"
+#include "PrivateXdgFolders.h"
 #include "TestFiles.h"
 #include "app/AboutDialog.h"
 #include "app/ConnectDialog.h"
@@ -162,6 +163,7 @@ class EditorWindowQtTest : public QObject {
 
     std::unique_ptr<gui::EditorWindowDialog> window_;
     std::unique_ptr<TempDir> dir_;
+    PrivateXdgFolders xdg_;
 
     QWidget* Control(int id) { return window_->Control(id); }
     QString Text(int id) { return qobject_cast<QLabel*>(Control(id))->text(); }
@@ -282,6 +284,8 @@ class EditorWindowQtTest : public QObject {
     }
 
   private slots:
+    void initTestCase() { QVERIFY(xdg_.Take()); }
+
     void init() {
         dir_ = std::make_unique<TempDir>();
         window_ = std::make_unique<gui::EditorWindowDialog>(SerialPortLines());
@@ -290,6 +294,20 @@ class EditorWindowQtTest : public QObject {
     }
 
     void cleanup() { window_.reset(); }
+
+    void keepALineLogIsRememberedBetweenRuns() {
+        auto* lineLog = window_->findChild<QAction*>("lineLogAction");
+        QVERIFY(lineLog && lineLog->isCheckable());
+        QVERIFY(!lineLog->isChecked());  // a new user keeps none
+        lineLog->trigger();
+        QVERIFY(lineLog->isChecked());
+        QVERIFY(QFile::exists(xdg_.ConfigHome() + "/tessera/tessera.conf"));
+        window_ = std::make_unique<gui::EditorWindowDialog>(SerialPortLines());
+        lineLog = window_->findChild<QAction*>("lineLogAction");
+        QVERIFY(lineLog->isChecked());
+        lineLog->trigger();
+        QVERIFY(!lineLog->isChecked());
+    }
 
     void startsWithAnEmptyConfiguration() {
         QCOMPARE(Title(), kCaption);

@@ -53,10 +53,14 @@ class BorrowedLine final : public TransferLine {
 // The window with a processor on `portName`, its buttons wired to the transfer commands.
 struct Bench {
     explicit Bench(sim::ProcessorConfig config = Processor(3), std::string portName = "COM1")
-        : line(std::move(config), std::move(portName)), window(view, [this] {
-              ++linesMade;
-              return std::make_unique<BorrowedLine>(line);
-          }) {
+        : line(std::move(config), std::move(portName)),
+          window(
+              view,
+              [this] {
+                  ++linesMade;
+                  return std::make_unique<BorrowedLine>(line);
+              },
+              &view) {
         window.OnInitDialog();
     }
 

@@ -225,6 +225,7 @@ class TransferQtTest : public QObject {
         QVERIFY(configHome_.isValid());
         // The port mapping looks here, so the user's own aliases are never touched.
         qputenv("XDG_CONFIG_HOME", configHome_.path().toUtf8());
+        qputenv("XDG_STATE_HOME", configHome_.filePath("state").toUtf8());  // the line logs
         qunsetenv("TESSERA_PORTS_DIR");  // it would take precedence over the folder above
         QVERIFY(QDir().mkpath(PortsFolder()));
         // The same measure with the GUI thread idle: what the machine's timers alone allow.
