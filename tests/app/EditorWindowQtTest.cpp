@@ -38,8 +38,8 @@
 #include "app/ConnectDialog.h"
 #include "app/EditorWindowDialog.h"
 #include "app/SerialPortLine.h"
-#include "app/StartArguments.h"
 #include "app/TransferProgressDialog.h"
+#include "app/logic/StartArguments.h"
 #include "common/Bytes.h"
 #include "common/Messages.h"
 #include "image/Checksum.h"
@@ -814,7 +814,7 @@ class EditorWindowQtTest : public QObject {
             ConfigFileBytes({}));
         const std::string folder = odd.substr(0, odd.rfind('/') + 1);
         for (const std::string& argument : {odd, "file://" + folder + "%FF%FE" + "bad.cvx"}) {
-            const gui::StartArguments start = gui::ParseStartArguments({"tessera", argument});
+            const StartArguments start = ParseStartArguments({"tessera", argument});
             QVERIFY2(start.file == odd, argument.c_str());
             window_ = std::make_unique<gui::EditorWindowDialog>(SerialPortLines());
             window_->OpenAtStart(*start.file);
@@ -849,52 +849,6 @@ class EditorWindowQtTest : public QObject {
             QCOMPARE(Text(ctl::kLocalSummary), "Current Local Output Info: N/A");
             QVERIFY(!Control(ctl::kSave)->isEnabled());
             QCOMPARE(Title(), kCaption);
-        }
-    }
-
-    void theCommandLineNamesAtMostOneFile() {
-        const struct {
-            std::vector<std::string> arguments;
-            std::optional<std::string> file;
-            std::optional<int> exitCode;
-        } cases[] = {
-            {{"tessera"}, std::nullopt, std::nullopt},
-            {{"tessera", "/tmp/a b.cvx"}, "/tmp/a b.cvx", std::nullopt},
-            {{"tessera", "file:///tmp/a%20b.cvx"}, "/tmp/a b.cvx", std::nullopt},
-            {{"tessera", "FILE:///tmp/%C3%A9t%C3%A9.cvx"},
-             "/tmp/\xc3\xa9t\xc3\xa9.cvx",
-             std::nullopt},
-            {{"tessera",
-              "/tmp/\xff\xfe"
-              "bad.cvx"},
-             "/tmp/\xff\xfe"
-             "bad.cvx",
-             std::nullopt},
-            {{"tessera", "file:///tmp/%FF%FEbad.cvx"},
-             "/tmp/\xff\xfe"
-             "bad.cvx",
-             std::nullopt},
-            {{"tessera", "--", "-dash.cvx"}, "-dash.cvx", std::nullopt},
-            {{"tessera", "-"}, "-", std::nullopt},
-            {{"tessera", "\xff.cvx", "\xfe.cvx"}, std::nullopt, 2},
-            {{"tessera", "a.cvx", "b.cvx"}, std::nullopt, 2},
-            {{"tessera", "--bogus"}, std::nullopt, 2},
-            {{"tessera", "--help"}, std::nullopt, 0},
-        };
-        for (const auto& c : cases) {
-            const gui::StartArguments start = gui::ParseStartArguments(c.arguments);
-            QString name;
-            for (const std::string& argument : c.arguments) {
-                name += QString::fromLocal8Bit(argument) + ' ';
-            }
-            QVERIFY2(start.file == c.file, qPrintable(name));
-            QVERIFY2(start.exitCode == c.exitCode, qPrintable(name));
-            if (c.exitCode == 2) {
-                QVERIFY2(start.error.contains("usage: tessera [FILE.cvx]"), qPrintable(name));
-            }
-            if (c.exitCode == 0) {
-                QVERIFY2(start.output.contains("FILE.cvx"), qPrintable(name));
-            }
         }
     }
 
