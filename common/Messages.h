@@ -22,7 +22,6 @@ inline constexpr const char* kAboutCaption = "About tessera";
 inline constexpr const char* kAboutMenuItem = "&About tessera...";
 inline constexpr const char* kAboutLine1 = "Corvane Configuration Editor Version 1.1";
 inline constexpr const char* kAboutLine2 = "Supports Alder,Birch,Damson and Cedar";
-inline constexpr const char* kAboutLine3 = "tessera for Linux, Qt 6 edition";
 
 // Status line
 inline constexpr const char* kStatusEmpty = "Status: configuration is empty.";
@@ -182,7 +181,6 @@ inline constexpr const char* kStepBlocks = "Move the configuration block by bloc
 inline constexpr const char* kStepDoneMark = "\u2713 ";                  // check mark
 inline constexpr const char* kStepCurrentMark = "\u25B6 ";               // right-pointing triangle
 inline constexpr const char* kStepComingMark = "\u25CB ";                // white circle
-inline constexpr const char* kProgressBlocksFormat = "%v of %m blocks";  // %v done, %m in all
 inline constexpr const char* kProgressKeepConnected =
     "Keep the processor on and connected until the transfer ends.";
 

@@ -533,9 +533,9 @@ class EditorWindowQtTest : public QObject {
                     texts << label->text();
                 }
             }
-            QCOMPARE(texts,
-                     (QStringList{"Corvane Configuration Editor Version 1.1",
-                                  "Supports Alder,Birch,Damson and Cedar", msg::kAboutLine3}));
+            QCOMPARE(texts, (QStringList{"Corvane Configuration Editor Version 1.1",
+                                         "Supports Alder,Birch,Damson and Cedar",
+                                         "tessera for Linux, Qt 6 edition"}));
             auto* ok = about->findChild<QPushButton*>("okButton");
             QVERIFY(ok && ok->isDefault());
             ok->click();
