@@ -108,12 +108,6 @@ void TransferProgressDialog::Close() {
     accept();
 }
 
-void TransferProgressDialog::Cancel() {
-    if (ui_->cancelButton->isEnabled()) {
-        ui_->cancelButton->click();
-    }
-}
-
 void TransferProgressDialog::StopUnattended() {
     session_.StopFromOutside();
     for (QMessageBox* box : findChildren<QMessageBox*>()) {

@@ -1,13 +1,12 @@
 #pragma once
 // Configuration files made by code in a private temporary folder.
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,9 +17,13 @@ namespace tessera::test {
 
 class TempDir {
   public:
+    // Made new, never one that was there: another test's folder is never shared.
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tessera-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
+        std::random_device random;
+        do {
+            path_ = std::filesystem::temp_directory_path() /
+                    ("tessera-" + std::to_string(random()) + std::to_string(random()));
+        } while (!std::filesystem::create_directory(path_));
     }
     ~TempDir() { std::filesystem::remove_all(path_); }
     TempDir(const TempDir&) = delete;
