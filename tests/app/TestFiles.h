@@ -29,6 +29,7 @@ class TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
+    std::string Path() const { return path_.string(); }
     std::string PathOf(const std::string& name) const { return (path_ / name).string(); }
 
     std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {

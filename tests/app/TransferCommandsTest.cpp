@@ -420,12 +420,8 @@ namespace {
 
 // A folder of the test's own for the files a transfer saves.
 struct TempFolder {
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tessera-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(path); }
-    std::string path;
+    TempDir dir;
+    std::string path = dir.Path();
 };
 
 std::vector<std::uint8_t> Contents(const std::string& path) {
