@@ -12,11 +12,11 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 scripts/build-windows.sh
-if [ ! -x build/sim/tessera-sim ] || [ ! -x build/cli/tessera-cli ]; then
-  echo "== Linux build of tessera-sim and tessera-cli (the other end of the line, and the reference)"
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSERA_WERROR=ON >/dev/null
-  cmake --build build -j "$(nproc)" --target tessera-sim tessera-cli
-fi
+# Built from this tree every time (a no-op when up to date): a stale reference would compare the
+# Windows build with an older program.
+echo "== Linux build of tessera-sim and tessera-cli (the other end of the line, and the reference)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSERA_WERROR=ON >/dev/null
+cmake --build build -j "$(nproc)" --target tessera-sim tessera-cli
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
@@ -79,7 +79,8 @@ fi
 
 echo "== unit tests under Wine"
 for test in image/image_tests device/device_tests import/import_tests sim/sim_tests \
-  transfer/transfer_tests platform/windows/windows_platform_tests; do
+  transfer/transfer_tests platform/windows/windows_platform_tests app/shared_logic_tests \
+  app/transfer_commands_tests; do
   if ! guarded "$wine" "build-windows/tests/$test.exe" --gtest_brief=1 >"$work/unit.log" 2>&1; then
     cat "$work/unit.log"
     echo "FAILED under Wine: $test"

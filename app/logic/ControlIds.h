@@ -33,5 +33,7 @@ inline constexpr std::array<int, 3> kLoadedButtons = {kImport, kSave, kUpload};
 // The window-menu command that opens the About box; the low four bits are ignored.
 inline constexpr unsigned kAboutCommand = 0x10;
 inline constexpr unsigned kSystemCommandMask = 0xFFF0;
+// The window-menu command that turns the line log of transfers on and off.
+inline constexpr unsigned kKeepLineLogCommand = 0x20;
 
 }  // namespace tessera::ctl
