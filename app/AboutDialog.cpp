@@ -7,6 +7,12 @@
 #include "ui_AboutDialog.h"
 
 namespace tessera::gui {
+namespace {
+
+// Which build of tessera this is: each front-end names its own.
+constexpr const char* kEdition = "tessera for Linux, Qt 6 edition";
+
+}  // namespace
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent), ui_(new Ui::AboutDialog) {
     InitResources();
@@ -15,7 +21,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent), ui_(new Ui::AboutDi
     ui_->icon->setPixmap(QIcon(kIconResource).pixmap(48, 48));
     ui_->productLine->setText(msg::kAboutLine1);
     ui_->modelsLine->setText(msg::kAboutLine2);
-    ui_->editionLine->setText(msg::kAboutLine3);
+    ui_->editionLine->setText(kEdition);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -8,53 +8,12 @@
 #include <QShowEvent>
 #include <type_traits>
 
-#include "common/FillMessage.h"
+#include "app/logic/PortDescription.h"
 #include "common/Messages.h"
-#include "device/PortNames.h"
 #include "device/Protocol.h"
-#include "platform/PortDiscovery.h"
 #include "ui_ConnectDialog.h"
 
 namespace tessera::gui {
-namespace {
-
-QString Fill(const char* format, const std::string& value) {
-    return QString::fromStdString(FillMessage(format, value));
-}
-
-// Paths under the home folder as the user writes them.
-std::string Tilde(const std::string& path) {
-    const std::string home = QDir::homePath().toStdString();
-    if (!home.empty() && home != "/" && path.rfind(home + "/", 0) == 0) {
-        // Appended rather than "~" + substr: GCC 12 at -O3 misreads that insert as overlapping.
-        std::string shown = "~";
-        shown.append(path, home.size());
-        return shown;
-    }
-    return path;
-}
-
-QStringList DescribeMapping(const PortMapping& mapping) {
-    switch (mapping.source) {
-        case PortSource::Alias:
-            if (mapping.description.empty()) {
-                return {Fill(msg::kPortAliasUnreadableFormat, Tilde(mapping.path))};
-            }
-            return {Fill(msg::kPortDeviceFormat, mapping.description),
-                    Fill(msg::kPortThroughAliasFormat, Tilde(mapping.path))};
-        case PortSource::Device:
-            return {Fill(msg::kPortDeviceFormat, mapping.path),
-                    QString::fromStdString(mapping.description)};
-        case PortSource::None:
-            break;
-    }
-    if (const std::optional<std::string> alias = PortAliasPath(mapping.number)) {
-        return {msg::kPortNoDevice, Fill(msg::kPortNoDeviceHintFormat, Tilde(*alias))};
-    }
-    return {msg::kPortNoDevice, msg::kPortNoDeviceAdapterHint};
-}
-
-}  // namespace
 
 ConnectDialog::ConnectDialog(QWidget* parent) : QDialog(parent), ui_(new Ui::ConnectDialog) {
     ui_->setupUi(this);
@@ -121,7 +80,11 @@ void ConnectDialog::KeepCheckedSpeedTabStop() {
 
 void ConnectDialog::ShowPortDevice() {
     // Listed afresh each time, so an adapter plugged in while the dialog is open shows up.
-    portDevice_ = DescribeMapping(MapComPort(ui_->portList->currentIndex() + 1, ListSerialPorts()));
+    portDevice_.clear();
+    const std::string home = QDir::homePath().toStdString();
+    for (const std::string& line : DescribeComPort(ui_->portList->currentIndex() + 1, home)) {
+        portDevice_ << QString::fromStdString(line);
+    }
     FitPortDevice();
 }
 

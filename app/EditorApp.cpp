@@ -6,7 +6,7 @@
 #include "app/EditorWindowDialog.h"
 #include "app/Resources.h"
 #include "app/logic/SerialPortLine.h"
-#include "app/StartArguments.h"
+#include "app/logic/StartArguments.h"
 #include "common/Messages.h"
 #include "common/Version.h"
 
@@ -22,8 +22,8 @@ EditorApp::EditorApp(int& argc, char** argv) : QApplication(argc, argv), argc_(a
 int EditorApp::InitInstance() {
     const StartArguments start = ParseStartArguments({argv_, argv_ + argc_});
     if (start.exitCode) {
-        std::fputs(start.output.toLocal8Bit().constData(), stdout);
-        std::fputs(start.error.toLocal8Bit().constData(), stderr);
+        std::fputs(start.output.c_str(), stdout);
+        std::fputs(start.error.c_str(), stderr);
         return *start.exitCode;
     }
     EditorWindowDialog window(SerialPortLines());

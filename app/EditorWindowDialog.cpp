@@ -20,12 +20,12 @@
 #include "app/AboutDialog.h"
 #include "app/ConnectDialog.h"
 #include "app/FileDialogs.h"
-#include "app/LineLogFolder.h"
 #include "app/MessageBoxes.h"
 #include "app/Resources.h"
 #include "app/TransferProgressDialog.h"
 #include "common/Messages.h"
 #include "image/OutputSummary.h"
+#include "platform/LineLogFolder.h"
 #include "platform/StopOnSignal.h"
 #include "ui_EditorWindow.h"
 
@@ -41,7 +41,10 @@ QString ToQt(const std::string& text) {
 }  // namespace
 
 EditorWindowDialog::EditorWindowDialog(TransferLineFactory makeLine, QWidget* parent)
-    : QDialog(parent), ui_(new Ui::EditorWindowDialog), logic_(*this, std::move(makeLine)) {
+    : QDialog(parent),
+      ui_(new Ui::EditorWindowDialog),
+      lineLogs_(settings_, LineLogFolder()),
+      logic_(*this, std::move(makeLine), &lineLogs_) {
     InitResources();
     ui_->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -171,14 +174,28 @@ void EditorWindowDialog::InstallAboutEntry(const std::string& menuText) {
     connect(about, &QAction::triggered, this,
             [this] { logic_.OnSystemCommand(ctl::kAboutCommand); });
     addAction(about);
-    // Remembered between runs: a technician who needs logs needs them for every transfer.
-    auto* lineLog = new QAction(msg::kKeepLineLogAction, this);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void EditorWindowDialog::InstallLineLogEntry(const std::string& menuText, bool checked) {
+    auto* lineLog = new QAction(ToQt(menuText), this);
     lineLog->setObjectName("lineLogAction");
     lineLog->setCheckable(true);
-    lineLog->setChecked(KeepLineLogSetting());
-    connect(lineLog, &QAction::toggled, this, [](bool keep) { SetKeepLineLogSetting(keep); });
+    lineLog->setChecked(checked);
+    // The logic turns the setting over and checks the entry itself.
+    connect(lineLog, &QAction::triggered, this, [this, lineLog] {
+        if (!logic_.OnSystemCommand(ctl::kKeepLineLogCommand)) {
+            lineLog->setChecked(!lineLog->isChecked());  // refused: the entry shows what holds
+        }
+    });
     addAction(lineLog);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void EditorWindowDialog::CheckLineLogEntry(bool checked) {
+    if (auto* lineLog = findChild<QAction*>("lineLogAction")) {
+        lineLog->setChecked(checked);
+    }
 }
 
 void EditorWindowDialog::ShowWindowIcon() {
@@ -231,13 +248,6 @@ void EditorWindowDialog::ShowMessage(const std::string& text, MessageIcon icon) 
 std::optional<ConnectChoice> EditorWindowDialog::AskConnection(const ConnectChoice& opening,
                                                                bool offerBackup) {
     return AskConnectChoice(this, opening, offerBackup);
-}
-
-std::optional<LineLogTarget> EditorWindowDialog::OpenLineLog(const std::string& what) {
-    if (!KeepLineLogSetting()) {
-        return std::nullopt;
-    }
-    return OpenLineLogFile(what);
 }
 
 void EditorWindowDialog::RunOnUiThread(const std::function<void()>& call) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/OutsideStopWatch.h"
+#include "app/QtSettings.h"
 #include "app/logic/EditorView.h"
 #include "app/logic/EditorWindow.h"
 
@@ -45,6 +46,8 @@ class EditorWindowDialog : public QDialog, public EditorView {
     void FocusControl(int id) override;
     void SetWindowTitle(const std::string& title) override;
     void InstallAboutEntry(const std::string& menuText) override;
+    void InstallLineLogEntry(const std::string& menuText, bool checked) override;
+    void CheckLineLogEntry(bool checked) override;
     void ShowWindowIcon() override;
     void ShowAbout() override;
     void EndModalRun() override;
@@ -56,7 +59,6 @@ class EditorWindowDialog : public QDialog, public EditorView {
     void ShowMessage(const std::string& text, MessageIcon icon) override;
     std::optional<ConnectChoice> AskConnection(const ConnectChoice& opening,
                                                bool offerBackup) override;
-    std::optional<LineLogTarget> OpenLineLog(const std::string& what) override;
     void RunOnUiThread(const std::function<void()>& call) override;
     std::unique_ptr<ProgressDisplay> MakeProgressDisplay(const std::string& title,
                                                          TransferSession& session) override;
@@ -87,6 +89,8 @@ class EditorWindowDialog : public QDialog, public EditorView {
 
     std::unique_ptr<Ui::EditorWindowDialog> ui_;
     std::map<int, QWidget*> controls_;
+    QtSettings settings_;
+    FolderLineLogs lineLogs_;
     EditorWindow logic_;
     QWidget* progress_ = nullptr;  // the running transfer's display
     // Set when a signal or the session's end stopped a transfer: the program is on its way out.

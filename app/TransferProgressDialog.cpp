@@ -14,6 +14,9 @@
 namespace tessera::gui {
 namespace {
 
+// QProgressBar's own placeholders: %v done, %m in all.
+constexpr const char* kBlocksFormat = "%v of %m blocks";
+
 // Wide enough for the longest status text a transfer writes, so no text resizes the display.
 int StatusWidth(const QFontMetrics& metrics) {
     int width = 0;
@@ -54,7 +57,7 @@ TransferProgressDialog::TransferProgressDialog(QWidget* parent, const QString& t
     ui_->steps->setMinimumWidth(StepsWidth(ui_->steps->fontMetrics()));
     ShowStep(TransferStep::Connecting);
     ui_->keepConnected->setText(msg::kProgressKeepConnected);
-    ui_->blocks->setFormat(msg::kProgressBlocksFormat);
+    ui_->blocks->setFormat(kBlocksFormat);
     ui_->blocks->setRange(0, 0);  // busy until the first block moves
     connect(ui_->cancelButton, &QPushButton::clicked, this, [this] { session_.Cancel(); });
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -103,12 +106,6 @@ void TransferProgressDialog::RunModal() {
 void TransferProgressDialog::Close() {
     finished_ = true;
     accept();
-}
-
-void TransferProgressDialog::Cancel() {
-    if (ui_->cancelButton->isEnabled()) {
-        ui_->cancelButton->click();
-    }
 }
 
 void TransferProgressDialog::StopUnattended() {

@@ -34,10 +34,6 @@ class TransferProgressDialog : public QDialog, public ProgressDisplay {
     void RunModal() override;
     void Close() override;
 
-    // What pressing Cancel does.
-    void Cancel();
-    bool Finished() const { return finished_; }
-
   public slots:
     // Escape and closing the window are refused while the transfer runs.
     void reject() override;

@@ -18,11 +18,13 @@ inline constexpr const char* kSaveChangesDiscard = "Do&n't Save";
 inline constexpr const char* kStartUsage = "usage: tessera [FILE.cvx]";
 inline constexpr const char* kStartFileHelp = "Configuration file to load at start, as Load does.";
 inline constexpr const char* kStartOneFileOnly = "Only one file can be loaded at start.";
+inline constexpr const char* kStartUnknownOptionFormat = "Unknown option '%s'.";
+inline constexpr const char* kStartHelpOption = "Print this help and exit.";
+inline constexpr const char* kStartVersionOption = "Print the version and exit.";
 inline constexpr const char* kAboutCaption = "About tessera";
 inline constexpr const char* kAboutMenuItem = "&About tessera...";
 inline constexpr const char* kAboutLine1 = "Corvane Configuration Editor Version 1.1";
 inline constexpr const char* kAboutLine2 = "Supports Alder,Birch,Damson and Cedar";
-inline constexpr const char* kAboutLine3 = "tessera for Linux, Qt 6 edition";
 
 // Status line
 inline constexpr const char* kStatusEmpty = "Status: configuration is empty.";
@@ -103,9 +105,10 @@ inline constexpr const char* kStatusConnectFailed =
     "Status: Failed to connect to Corvane Video Processor.";
 inline constexpr const char* kStatusCheckingFirmware = "Status: Checking firmware version...";
 inline constexpr const char* kStatusUnknownDeviceFormat =
-    "Status: Unknown device id(%x). SW Rev:%06x Serial: %d\n";
+    "Status: Unknown device id(%s). SW Rev:%s Serial: %s\n";  // id in hex, revision 6 hex digits
 inline constexpr const char* kUnknownDevice = "Unknown device. Update cannot be made.";
-inline constexpr const char* kStatusIdentityFormat = "Status: %s SW Rev:%06x Serial:%d\n";
+// The model's name, the revision in 6 hex digits, the serial number.
+inline constexpr const char* kStatusIdentityFormat = "Status: %s SW Rev:%s Serial:%s\n";
 inline constexpr const char* kFirmwareTooOld =
     "This utility only works with version 122204 or later.";
 inline constexpr const char* kStatusDownloadStart =
@@ -179,10 +182,9 @@ inline constexpr const char* kStepConnecting = "Connect to the processor";
 inline constexpr const char* kStepSettingSpeed = "Set the line speed";
 inline constexpr const char* kStepIdentifying = "Identify the processor";
 inline constexpr const char* kStepBlocks = "Move the configuration block by block";
-inline constexpr const char* kStepDoneMark = "\u2713 ";                  // check mark
-inline constexpr const char* kStepCurrentMark = "\u25B6 ";               // right-pointing triangle
-inline constexpr const char* kStepComingMark = "\u25CB ";                // white circle
-inline constexpr const char* kProgressBlocksFormat = "%v of %m blocks";  // %v done, %m in all
+inline constexpr const char* kStepDoneMark = "\u2713 ";     // check mark
+inline constexpr const char* kStepCurrentMark = "\u25B6 ";  // right-pointing triangle
+inline constexpr const char* kStepComingMark = "\u25CB ";   // white circle
 inline constexpr const char* kProgressKeepConnected =
     "Keep the processor on and connected until the transfer ends.";
 

@@ -1,12 +1,23 @@
 #include "device/Identity.h"
 
-#include <cstdio>
+#include <string>
 
+#include "common/FillMessage.h"
 #include "common/Messages.h"
 #include "device/Protocol.h"
 
 namespace tessera {
 namespace {
+
+// `value` in lower-case hex digits, zeros in front up to `width`.
+std::string Hex(unsigned value, std::size_t width) {
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), "0123456789abcdef"[value % 16]);
+        value /= 16;
+    } while (value != 0);
+    return std::string(width > digits.size() ? width - digits.size() : 0, '0') + digits;
+}
 
 int RevisionByte(std::uint32_t revision, int shift) {
     return static_cast<int>((revision >> shift) & 0xFFu);
@@ -56,19 +67,18 @@ Layout ModelLayout(int modelCode) {
 }
 
 std::string IdentityStatus(std::string_view modelName, const Identity& identity) {
-    char text[128];
-    const std::string name(modelName);
-    std::snprintf(text, sizeof text, msg::kStatusIdentityFormat, name.c_str(),
-                  static_cast<unsigned>(identity.revision), identity.serial);
-    return text;
+    static_assert(PlaceholderCount(msg::kStatusIdentityFormat) == 3);
+    return FillMessageEach(msg::kStatusIdentityFormat,
+                           {modelName, Hex(static_cast<unsigned>(identity.revision), 6),
+                            std::to_string(identity.serial)});
 }
 
 std::string UnknownDeviceStatus(const Identity& identity) {
-    char text[128];
-    std::snprintf(text, sizeof text, msg::kStatusUnknownDeviceFormat,
-                  static_cast<unsigned>(identity.modelCode),
-                  static_cast<unsigned>(identity.revision), identity.serial);
-    return text;
+    static_assert(PlaceholderCount(msg::kStatusUnknownDeviceFormat) == 3);
+    return FillMessageEach(
+        msg::kStatusUnknownDeviceFormat,
+        {Hex(static_cast<unsigned>(identity.modelCode), 1),
+         Hex(static_cast<unsigned>(identity.revision), 6), std::to_string(identity.serial)});
 }
 
 }  // namespace tessera

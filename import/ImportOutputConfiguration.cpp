@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/FillMessage.h"
 #include "common/Messages.h"
 #include "image/OutputSummary.h"
 
@@ -28,18 +29,8 @@ ImportRun ImportOutputConfiguration(std::span<const std::uint8_t> fileBytes,
 }
 
 std::string UnreadableFileMessage(const std::string& path, const std::string& reason) {
-    // The format holds two %s: the path first, then the reason.
-    const std::string_view format = msg::kCannotReadFileFormat;
-    std::string text;
-    std::size_t from = 0;
-    for (const std::string* value : {&path, &reason}) {
-        const std::size_t at = format.find("%s", from);
-        text.append(format.substr(from, at - from));
-        text.append(*value);
-        from = at + 2;
-    }
-    text.append(format.substr(from));
-    return text;
+    static_assert(PlaceholderCount(msg::kCannotReadFileFormat) == 2, "the path, then the reason");
+    return FillMessageEach(msg::kCannotReadFileFormat, {path, reason});
 }
 
 void ReportUnreadableImportFile(const std::string& path, const std::string& reason,

@@ -14,11 +14,11 @@ root=$PWD
 
 scripts/build-windows.sh
 scripts/deps.sh xvfb xauth openbox fonts-wine x11-utils
-if [ ! -x build/sim/tessera-sim ] || [ ! -x build/cli/tessera-cli ]; then
-  echo "== Linux build of tessera-sim and tessera-cli (the other end of the line, and the reference)"
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSERA_WERROR=ON >/dev/null
-  cmake --build build -j "$(nproc)" --target tessera-sim tessera-cli
-fi
+# Built from this tree every time (a no-op when up to date): a stale reference would compare the
+# Windows build with an older program.
+echo "== Linux build of tessera-sim and tessera-cli (the other end of the line, and the reference)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSERA_WERROR=ON >/dev/null
+cmake --build build -j "$(nproc)" --target tessera-sim tessera-cli
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
@@ -115,7 +115,8 @@ done
 
 echo "== unit tests under Wine"
 for test in image/image_tests device/device_tests import/import_tests sim/sim_tests \
-  transfer/transfer_tests platform/windows/windows_platform_tests; do
+  transfer/transfer_tests platform/windows/windows_platform_tests app/shared_logic_tests \
+  app/transfer_commands_tests; do
   if ! guarded "$wine" "build-windows/tests/$test.exe" --gtest_brief=1 >"$work/unit.log" 2>&1; then
     cat "$work/unit.log"
     echo "FAILED under Wine: $test"
@@ -319,8 +320,14 @@ run_case exit-with-changes "file=$(winpath "$gui/local.cvx")" "from=$(winpath "$
 
 # The same simulator image the Linux build downloaded above; the window saves what it got.
 start_sim --model 3 --store-upload "$work/stored-window-3.bin"
+rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Local/tessera/logs
 run_case download-upload "com=$com" "out=$(winpath "$gui/downloaded.cvx")"
 stop_sim
+# The download's line log, where the window keeps them on Windows.
+if ! ls "$WINEPREFIX"/drive_c/users/*/AppData/Local/tessera/logs/line-*-download.log >/dev/null; then
+  echo "no line log of the window's download in %LOCALAPPDATA%\\tessera\\logs"
+  exit 1
+fi
 cmp "$work/linux-3.cvx" "$gui/downloaded.cvx"
 cmp "$work/stored-linux-3.bin" "$work/stored-window-3.bin"
 

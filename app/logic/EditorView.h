@@ -8,18 +8,11 @@
 
 #include "app/logic/ConnectChoice.h"
 #include "app/logic/ControlIds.h"
+#include "app/logic/LineLogs.h"
 #include "app/logic/TransferSession.h"
 #include "common/UserHost.h"
-#include "device/LineLog.h"
 
 namespace tessera {
-
-// A transfer's line log: where its text goes and the file's name, or why there is none.
-struct LineLogTarget {
-    std::unique_ptr<LineLogSink> sink;  // nothing when it could not be made
-    std::string path;
-    std::string error;
-};
 
 // What the user chose when asked about changes that are not saved.
 enum class SaveChangesAnswer { Save, Discard, Cancel };
@@ -40,6 +33,9 @@ class EditorView : public UserHost, public TransferFrontEnd {
     // The window itself.
     virtual void SetWindowTitle(const std::string& title) = 0;
     virtual void InstallAboutEntry(const std::string& menuText) = 0;  // runs OnSystemCommand(16)
+    // A checked menu entry that runs OnSystemCommand(ctl::kKeepLineLogCommand).
+    virtual void InstallLineLogEntry(const std::string& menuText, bool checked) = 0;
+    virtual void CheckLineLogEntry(bool checked) = 0;
     virtual void ShowWindowIcon() = 0;
     virtual void ShowAbout() = 0;    // modal; returns when the About box is closed
     virtual void EndModalRun() = 0;  // the window closes and the program ends
@@ -58,8 +54,6 @@ class EditorView : public UserHost, public TransferFrontEnd {
     // `offerBackup` it also offers to save the processor's configuration before an upload.
     virtual std::optional<ConnectChoice> AskConnection(const ConnectChoice& opening,
                                                        bool offerBackup) = 0;
-    // Where this transfer's line log goes when the user keeps one; nothing when not.
-    virtual std::optional<LineLogTarget> OpenLineLog(const std::string& what) = 0;
 
     void SetStatus(const std::string& text) final { SetItemText(ctl::kStatusLine, text); }
 };

@@ -9,12 +9,15 @@
 
 namespace tessera {
 
-EditorWindow::EditorWindow(EditorView& view, TransferLineFactory makeLine)
-    : view_(view), makeLine_(std::move(makeLine)), session_(view) {}
+EditorWindow::EditorWindow(EditorView& view, TransferLineFactory makeLine, LineLogStore* logs)
+    : view_(view), makeLine_(std::move(makeLine)), session_(view), logs_(logs) {}
 
 void EditorWindow::OnInitDialog() {
     UpdateData();
     view_.InstallAboutEntry(msg::kAboutMenuItem);
+    if (logs_ != nullptr) {
+        view_.InstallLineLogEntry(msg::kKeepLineLogAction, logs_->Keep());
+    }
     view_.ShowWindowIcon();
     for (const int id : ctl::kLoadedButtons) {
         view_.EnableControl(id, false);
@@ -73,11 +76,30 @@ bool EditorWindow::OnCommand(int id) {
 }
 
 bool EditorWindow::OnSystemCommand(unsigned id) {
-    if ((id & ctl::kSystemCommandMask) != ctl::kAboutCommand || Busy()) {
+    if (Busy()) {
         return false;
     }
-    view_.ShowAbout();
-    return true;
+    switch (id & ctl::kSystemCommandMask) {
+        case ctl::kAboutCommand:
+            view_.ShowAbout();
+            return true;
+        case ctl::kKeepLineLogCommand:
+            if (logs_ == nullptr) {
+                return false;
+            }
+            logs_->SetKeep(!logs_->Keep());
+            view_.CheckLineLogEntry(logs_->Keep());
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::optional<LineLogTarget> EditorWindow::OpenLineLog(const std::string& what) {
+    if (logs_ == nullptr || !logs_->Keep()) {
+        return std::nullopt;
+    }
+    return logs_->Open(what);
 }
 
 void EditorWindow::DownloadConfiguration() {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,8 +18,9 @@ namespace tessera {
 
 class EditorWindow {
   public:
-    // Download and Upload talk over the lines `makeLine` gives, one per transaction.
-    EditorWindow(EditorView& view, TransferLineFactory makeLine);
+    // Download and Upload talk over the lines `makeLine` gives, one per transaction, and keep
+    // their line logs in `logs` when the user chooses to; without `logs` none is kept.
+    EditorWindow(EditorView& view, TransferLineFactory makeLine, LineLogStore* logs = nullptr);
 
     // Sets up the controls once the window exists; the window calls it before it is shown.
     void OnInitDialog();
@@ -71,6 +73,8 @@ class EditorWindow {
     void ShowImportedSummary(std::span<const std::uint8_t> compactData);
 
     EditorView& view() { return view_; }
+    // This transfer's line log ("download", "upload") when the user keeps one; nothing when not.
+    std::optional<LineLogTarget> OpenLineLog(const std::string& what);
 
     // The window's images, written only by its own commands on the UI thread.
     const CompactImage& CompactData() const { return compactImage_; }
@@ -104,6 +108,7 @@ class EditorWindow {
     EditorView& view_;
     TransferLineFactory makeLine_;
     TransferSession session_;
+    LineLogStore* logs_;
     CompactImage importImage_{};  // compact form of the last imported file
     std::array<std::uint32_t, ctl::kImportOutputs> destinationOutput_{};
     CompactImage compactImage_{};

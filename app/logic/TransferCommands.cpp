@@ -78,7 +78,7 @@ TransactionResult Transact(EditorWindow& window, WindowImages images, TransferLi
                            const char* title, const char* what, std::string* model,
                            const Work& work) {
     EditorView& view = window.view();
-    const std::optional<LineLogTarget> log = view.OpenLineLog(what);
+    const std::optional<LineLogTarget> log = window.OpenLineLog(what);
     const LogNote note(log);
     std::unique_ptr<LoggedLine> logged;
     if (log && log->sink) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/logic/ControlIds.h"
+#include "app/logic/PortDescription.h"
 #include "common/Messages.h"
 #include "device/PortNames.h"
 #include "platform/windows/WinText.h"
@@ -15,6 +16,17 @@ struct ConnectState {
     ConnectChoice choice;
     bool offerBackup = false;
 };
+
+// Under the list: which device the selected entry opens, or that there is none. Listed afresh
+// each time, so an adapter plugged in while the dialog is open shows up.
+void ShowPortDevice(HWND dialog) {
+    const auto entry = ::SendDlgItemMessageW(dialog, ctl::kComPortList, CB_GETCURSEL, 0, 0);
+    std::string text;
+    for (const std::string& line : DescribeComPort(static_cast<int>(entry) + 1, "")) {
+        text += (text.empty() ? "" : "\n") + line;
+    }
+    ::SetDlgItemTextW(dialog, ctl::kPortDevice, Widen(text).c_str());
+}
 
 void PutChoice(HWND dialog, const ConnectState& state) {
     const HWND list = ::GetDlgItem(dialog, ctl::kComPortList);
@@ -31,6 +43,7 @@ void PutChoice(HWND dialog, const ConnectState& state) {
     }
     ::ShowWindow(::GetDlgItem(dialog, ctl::kBackupCheck), state.offerBackup ? SW_SHOW : SW_HIDE);
     ::CheckDlgButton(dialog, ctl::kBackupCheck, BST_UNCHECKED);
+    ShowPortDevice(dialog);
 }
 
 void TakeChoice(HWND dialog, ConnectState& state) {
@@ -54,6 +67,10 @@ INT_PTR CALLBACK ConnectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
             PutChoice(dialog, *reinterpret_cast<ConnectState*>(lParam));
             return TRUE;
         case WM_COMMAND:
+            if (LOWORD(wParam) == ctl::kComPortList && HIWORD(wParam) == CBN_SELCHANGE) {
+                ShowPortDevice(dialog);
+                return TRUE;
+            }
             if (LOWORD(wParam) == IDOK && state != nullptr) {
                 TakeChoice(dialog, *state);
                 ::EndDialog(dialog, IDOK);

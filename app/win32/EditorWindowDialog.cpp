@@ -8,6 +8,7 @@
 #include "app/win32/ProgressDialog.h"
 #include "app/win32/SystemLibraries.h"
 #include "common/Messages.h"
+#include "platform/LineLogFolder.h"
 #include "platform/windows/WinText.h"
 #include "resources/ResourceIds.h"
 
@@ -26,7 +27,7 @@ HWND Item(HWND window, int id) {
 }  // namespace
 
 EditorWindowDialog::EditorWindowDialog(TransferLineFactory makeLine)
-    : logic_(*this, std::move(makeLine)) {}
+    : lineLogs_(settings_, LineLogFolder()), logic_(*this, std::move(makeLine), &lineLogs_) {}
 
 EditorWindowDialog::~EditorWindowDialog() {
     for (HICON icon : {bigIcon_, smallIcon_}) {
@@ -167,6 +168,20 @@ void EditorWindowDialog::InstallAboutEntry(const std::string& menuText) {
     ::AppendMenuW(menu, MF_STRING, ctl::kAboutCommand, Widen(menuText).c_str());
 }
 
+void EditorWindowDialog::InstallLineLogEntry(const std::string& menuText, bool checked) {
+    const HMENU menu = ::GetSystemMenu(window_, FALSE);
+    if (menu == nullptr) {
+        return;
+    }
+    ::AppendMenuW(menu, UINT{MF_STRING} | (checked ? UINT{MF_CHECKED} : UINT{MF_UNCHECKED}),
+                  ctl::kKeepLineLogCommand, Widen(menuText).c_str());
+}
+
+void EditorWindowDialog::CheckLineLogEntry(bool checked) {
+    ::CheckMenuItem(::GetSystemMenu(window_, FALSE), ctl::kKeepLineLogCommand,
+                    UINT{MF_BYCOMMAND} | (checked ? UINT{MF_CHECKED} : UINT{MF_UNCHECKED}));
+}
+
 void EditorWindowDialog::ShowWindowIcon() {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     bigIcon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_TESSERA), IMAGE_ICON,
@@ -220,11 +235,6 @@ void EditorWindowDialog::ShowMessage(const std::string& text, MessageIcon icon) 
 std::optional<ConnectChoice> EditorWindowDialog::AskConnection(const ConnectChoice& opening,
                                                                bool offerBackup) {
     return AskConnectChoice(window_, opening, offerBackup);
-}
-
-std::optional<LineLogTarget> EditorWindowDialog::OpenLineLog(const std::string& what) {
-    (void)what;
-    return std::nullopt;
 }
 
 void EditorWindowDialog::RunOnUiThread(const std::function<void()>& call) {

@@ -13,6 +13,8 @@
 
 #include "app/logic/EditorView.h"
 #include "app/logic/EditorWindow.h"
+#include "app/logic/LineLogs.h"
+#include "platform/windows/RegistrySettings.h"
 
 namespace tessera::win32 {
 
@@ -35,6 +37,8 @@ class EditorWindowDialog final : public EditorView {
     void FocusControl(int id) override;
     void SetWindowTitle(const std::string& title) override;
     void InstallAboutEntry(const std::string& menuText) override;
+    void InstallLineLogEntry(const std::string& menuText, bool checked) override;
+    void CheckLineLogEntry(bool checked) override;
     void ShowWindowIcon() override;
     void ShowAbout() override;
     void EndModalRun() override;
@@ -46,7 +50,6 @@ class EditorWindowDialog final : public EditorView {
     void ShowMessage(const std::string& text, MessageIcon icon) override;
     std::optional<ConnectChoice> AskConnection(const ConnectChoice& opening,
                                                bool offerBackup) override;
-    std::optional<LineLogTarget> OpenLineLog(const std::string& what) override;
     void RunOnUiThread(const std::function<void()>& call) override;
     std::unique_ptr<ProgressDisplay> MakeProgressDisplay(const std::string& title,
                                                          TransferSession& session) override;
@@ -59,6 +62,9 @@ class EditorWindowDialog final : public EditorView {
     INT_PTR Answer(LRESULT result);
 
     HWND window_ = nullptr;
+    // The line log setting under HKCU\Software\tessera, the logs in %LOCALAPPDATA%\tessera\logs.
+    RegistrySettings settings_;
+    FolderLineLogs lineLogs_;
     EditorWindow logic_;
     std::optional<std::string> startFile_;
     HICON bigIcon_ = nullptr;

@@ -13,15 +13,9 @@
 namespace tessera::win32 {
 namespace {
 
-// "%v of %m blocks" with the numbers in place.
+// The blocks under the bar, as this display words them.
 std::string BlocksText(int done, int total) {
-    std::string text = msg::kProgressBlocksFormat;
-    for (const auto& [mark, value] : {std::pair{"%v", done}, std::pair{"%m", total}}) {
-        if (const auto at = text.find(mark); at != std::string::npos) {
-            text.replace(at, 2, std::to_string(value));
-        }
-    }
-    return text;
+    return std::to_string(done) + " of " + std::to_string(total) + " blocks";
 }
 
 // One line: some status texts end with a line feed of their own.

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/logic/SerialPortLine.h"
+#include "app/logic/StartArguments.h"
 #include "app/win32/Dialogs.h"
 #include "app/win32/EditorWindowDialog.h"
-#include "common/Messages.h"
 #include "platform/windows/WinText.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -20,17 +20,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     for (int i = 0; i < __argc; ++i) {
         arguments.push_back(tessera::Narrow(__wargv[i]));
     }
-    if (arguments.size() > 2) {
+    // --help, --version and a wrong command line: there is no console, so a message box says it.
+    const tessera::StartArguments start = tessera::ParseStartArguments(arguments);
+    if (start.exitCode) {
+        const bool failed = *start.exitCode != 0;
         tessera::win32::ShowMessageBox(
-            nullptr,
-            std::string(tessera::msg::kStartOneFileOnly) + "\n" + tessera::msg::kStartUsage,
-            tessera::MessageIcon::Stop);
-        return 2;
+            nullptr, failed ? start.error : start.output,
+            failed ? tessera::MessageIcon::Stop : tessera::MessageIcon::None);
+        return *start.exitCode;
     }
-    std::optional<std::string> startFile;
-    if (arguments.size() == 2) {
-        startFile = arguments[1];
-    }
+    const std::optional<std::string> startFile = start.file;
     tessera::win32::EditorWindowDialog window(tessera::SerialPortLines());
     window.Run(startFile);
     return 0;

@@ -64,5 +64,25 @@ TEST(Dispatch, AboutOpensForEveryCommandIdWhoseLowFourBitsAreIgnored) {
     }
 }
 
+TEST(Dispatch, KeepALineLogIsAWindowMenuCommandThatTurnsTheSettingOver) {
+    FakeEditorView view;
+    view.keepLineLog = true;  // as the user left it last time
+    EditorWindow window(view, NoLine, &view);
+    window.OnInitDialog();
+    EXPECT_EQ(view.lineLogEntry, "Keep a line log");
+    EXPECT_TRUE(view.lineLogEntryChecked);
+    for (const bool kept : {false, true}) {
+        EXPECT_TRUE(window.OnSystemCommand(ctl::kKeepLineLogCommand));
+        EXPECT_EQ(view.keepLineLog, kept);
+        EXPECT_EQ(view.lineLogEntryChecked, kept);
+    }
+    // A window with nowhere to keep logs offers no entry and takes no such command.
+    FakeEditorView bare;
+    EditorWindow without(bare, NoLine);
+    without.OnInitDialog();
+    EXPECT_EQ(bare.lineLogEntry, "");
+    EXPECT_FALSE(without.OnSystemCommand(ctl::kKeepLineLogCommand));
+}
+
 }  // namespace
 }  // namespace tessera::test

@@ -32,13 +32,14 @@
 #include <tuple>
 
 #include "ModalAnswers.h"
+#include "PrivateXdgFolders.h"
 #include "TestFiles.h"
 #include "app/AboutDialog.h"
 #include "app/ConnectDialog.h"
 #include "app/EditorWindowDialog.h"
 #include "app/logic/SerialPortLine.h"
-#include "app/StartArguments.h"
 #include "app/TransferProgressDialog.h"
+#include "app/logic/StartArguments.h"
 #include "common/Bytes.h"
 #include "common/Messages.h"
 #include "image/Checksum.h"
@@ -162,6 +163,7 @@ class EditorWindowQtTest : public QObject {
 
     std::unique_ptr<gui::EditorWindowDialog> window_;
     std::unique_ptr<TempDir> dir_;
+    PrivateXdgFolders xdg_;
 
     QWidget* Control(int id) { return window_->Control(id); }
     QString Text(int id) { return qobject_cast<QLabel*>(Control(id))->text(); }
@@ -282,6 +284,8 @@ class EditorWindowQtTest : public QObject {
     }
 
   private slots:
+    void initTestCase() { QVERIFY(xdg_.Take()); }
+
     void init() {
         dir_ = std::make_unique<TempDir>();
         window_ = std::make_unique<gui::EditorWindowDialog>(SerialPortLines());
@@ -290,6 +294,20 @@ class EditorWindowQtTest : public QObject {
     }
 
     void cleanup() { window_.reset(); }
+
+    void keepALineLogIsRememberedBetweenRuns() {
+        auto* lineLog = window_->findChild<QAction*>("lineLogAction");
+        QVERIFY(lineLog && lineLog->isCheckable());
+        QVERIFY(!lineLog->isChecked());  // a new user keeps none
+        lineLog->trigger();
+        QVERIFY(lineLog->isChecked());
+        QVERIFY(QFile::exists(xdg_.ConfigHome() + "/tessera/tessera.conf"));
+        window_ = std::make_unique<gui::EditorWindowDialog>(SerialPortLines());
+        lineLog = window_->findChild<QAction*>("lineLogAction");
+        QVERIFY(lineLog->isChecked());
+        lineLog->trigger();
+        QVERIFY(!lineLog->isChecked());
+    }
 
     void startsWithAnEmptyConfiguration() {
         QCOMPARE(Title(), kCaption);
@@ -515,9 +533,9 @@ class EditorWindowQtTest : public QObject {
                     texts << label->text();
                 }
             }
-            QCOMPARE(texts,
-                     (QStringList{"Corvane Configuration Editor Version 1.1",
-                                  "Supports Alder,Birch,Damson and Cedar", msg::kAboutLine3}));
+            QCOMPARE(texts, (QStringList{"Corvane Configuration Editor Version 1.1",
+                                         "Supports Alder,Birch,Damson and Cedar",
+                                         "tessera for Linux, Qt 6 edition"}));
             auto* ok = about->findChild<QPushButton*>("okButton");
             QVERIFY(ok && ok->isDefault());
             ok->click();
@@ -796,7 +814,7 @@ class EditorWindowQtTest : public QObject {
             ConfigFileBytes({}));
         const std::string folder = odd.substr(0, odd.rfind('/') + 1);
         for (const std::string& argument : {odd, "file://" + folder + "%FF%FE" + "bad.cvx"}) {
-            const gui::StartArguments start = gui::ParseStartArguments({"tessera", argument});
+            const StartArguments start = ParseStartArguments({"tessera", argument});
             QVERIFY2(start.file == odd, argument.c_str());
             window_ = std::make_unique<gui::EditorWindowDialog>(SerialPortLines());
             window_->OpenAtStart(*start.file);
@@ -831,52 +849,6 @@ class EditorWindowQtTest : public QObject {
             QCOMPARE(Text(ctl::kLocalSummary), "Current Local Output Info: N/A");
             QVERIFY(!Control(ctl::kSave)->isEnabled());
             QCOMPARE(Title(), kCaption);
-        }
-    }
-
-    void theCommandLineNamesAtMostOneFile() {
-        const struct {
-            std::vector<std::string> arguments;
-            std::optional<std::string> file;
-            std::optional<int> exitCode;
-        } cases[] = {
-            {{"tessera"}, std::nullopt, std::nullopt},
-            {{"tessera", "/tmp/a b.cvx"}, "/tmp/a b.cvx", std::nullopt},
-            {{"tessera", "file:///tmp/a%20b.cvx"}, "/tmp/a b.cvx", std::nullopt},
-            {{"tessera", "FILE:///tmp/%C3%A9t%C3%A9.cvx"},
-             "/tmp/\xc3\xa9t\xc3\xa9.cvx",
-             std::nullopt},
-            {{"tessera",
-              "/tmp/\xff\xfe"
-              "bad.cvx"},
-             "/tmp/\xff\xfe"
-             "bad.cvx",
-             std::nullopt},
-            {{"tessera", "file:///tmp/%FF%FEbad.cvx"},
-             "/tmp/\xff\xfe"
-             "bad.cvx",
-             std::nullopt},
-            {{"tessera", "--", "-dash.cvx"}, "-dash.cvx", std::nullopt},
-            {{"tessera", "-"}, "-", std::nullopt},
-            {{"tessera", "\xff.cvx", "\xfe.cvx"}, std::nullopt, 2},
-            {{"tessera", "a.cvx", "b.cvx"}, std::nullopt, 2},
-            {{"tessera", "--bogus"}, std::nullopt, 2},
-            {{"tessera", "--help"}, std::nullopt, 0},
-        };
-        for (const auto& c : cases) {
-            const gui::StartArguments start = gui::ParseStartArguments(c.arguments);
-            QString name;
-            for (const std::string& argument : c.arguments) {
-                name += QString::fromLocal8Bit(argument) + ' ';
-            }
-            QVERIFY2(start.file == c.file, qPrintable(name));
-            QVERIFY2(start.exitCode == c.exitCode, qPrintable(name));
-            if (c.exitCode == 2) {
-                QVERIFY2(start.error.contains("usage: tessera [FILE.cvx]"), qPrintable(name));
-            }
-            if (c.exitCode == 0) {
-                QVERIFY2(start.output.contains("FILE.cvx"), qPrintable(name));
-            }
         }
     }
 

@@ -36,7 +36,7 @@ inline void PrintTo(const Message& message, std::ostream* out) {
     *out << (message.icon == MessageIcon::Stop ? "stop: \"" : "box: \"") << message.text << '"';
 }
 
-class FakeEditorView : public EditorView {
+class FakeEditorView : public EditorView, public LineLogStore {
   public:
     // Every control of the template, enabled, unchecked and with the template's texts.
     FakeEditorView();
@@ -100,16 +100,11 @@ class FakeEditorView : public EditorView {
         connectAnswers.pop_front();
         return answer;
     }
-    std::optional<LineLogTarget> OpenLineLog(const std::string& what) override {
-        if (!keepLineLog) {
-            return std::nullopt;
-        }
-        lineLogsOpened.push_back(what);
-        lineLogText.clear();
-        return LineLogTarget{std::make_unique<MemoryLineLog>(lineLogText, lineLogRoom),
-                             "/logs/line-" + what + ".log",
-                             {}};
+    void InstallLineLogEntry(const std::string& menuText, bool checked) override {
+        lineLogEntry = menuText;
+        lineLogEntryChecked = checked;
     }
+    void CheckLineLogEntry(bool checked) override { lineLogEntryChecked = checked; }
     void RunOnUiThread(const std::function<void()>& call) override { ui.Run(call); }
     std::unique_ptr<ProgressDisplay> MakeProgressDisplay(const std::string& title,
                                                          TransferSession& session) override {
@@ -154,7 +149,19 @@ class FakeEditorView : public EditorView {
         std::size_t room_;
         bool full_ = false;
     };
+    // The line logs a window given this view as its store keeps, in memory.
+    bool Keep() const override { return keepLineLog; }
+    void SetKeep(bool keep) override { keepLineLog = keep; }
+    LineLogTarget Open(const std::string& what) override {
+        lineLogsOpened.push_back(what);
+        lineLogText.clear();
+        return LineLogTarget{std::make_unique<MemoryLineLog>(lineLogText, lineLogRoom),
+                             "/logs/line-" + what + ".log",
+                             {}};
+    }
     bool keepLineLog = false;
+    std::string lineLogEntry;
+    bool lineLogEntryChecked = false;
     std::size_t lineLogRoom = std::string::npos;  // how much the log's disk takes
     std::vector<std::string> lineLogsOpened;
     std::string lineLogText;  // of the last transfer

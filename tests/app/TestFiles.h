@@ -1,13 +1,12 @@
 #pragma once
 // Configuration files made by code in a private temporary folder.
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,14 +17,19 @@ namespace tessera::test {
 
 class TempDir {
   public:
+    // Made new, never one that was there: another test's folder is never shared.
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tessera-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
+        std::random_device random;
+        do {
+            path_ = std::filesystem::temp_directory_path() /
+                    ("tessera-" + std::to_string(random()) + std::to_string(random()));
+        } while (!std::filesystem::create_directory(path_));
     }
     ~TempDir() { std::filesystem::remove_all(path_); }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
+    std::string Path() const { return path_.string(); }
     std::string PathOf(const std::string& name) const { return (path_ / name).string(); }
 
     std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -53,10 +51,14 @@ class BorrowedLine final : public TransferLine {
 // The window with a processor on `portName`, its buttons wired to the transfer commands.
 struct Bench {
     explicit Bench(sim::ProcessorConfig config = Processor(3), std::string portName = "COM1")
-        : line(std::move(config), std::move(portName)), window(view, [this] {
-              ++linesMade;
-              return std::make_unique<BorrowedLine>(line);
-          }) {
+        : line(std::move(config), std::move(portName)),
+          window(
+              view,
+              [this] {
+                  ++linesMade;
+                  return std::make_unique<BorrowedLine>(line);
+              },
+              &view) {
         window.OnInitDialog();
     }
 
@@ -418,12 +420,8 @@ namespace {
 
 // A folder of the test's own for the files a transfer saves.
 struct TempFolder {
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tessera-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(path); }
-    std::string path;
+    TempDir dir;
+    std::string path = dir.Path();
 };
 
 std::vector<std::uint8_t> Contents(const std::string& path) {

@@ -3,7 +3,6 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
@@ -15,11 +14,11 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 
 #include "ModalAnswers.h"
+#include "SimulatorProcess.h"
 #include "TestFiles.h"
 #include "app/ConnectDialog.h"
 #include "app/EditorWindowDialog.h"
@@ -31,40 +30,6 @@
 
 namespace tessera::test {
 namespace {
-
-// tessera-sim serving COM1 in the test's own alias folder, stopped by its own process id.
-class Simulator {
-  public:
-    Simulator(const QString& portsFolder, const QStringList& options) {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(TESSERA_SIM_BINARY,
-                       QStringList{"--ports-dir", portsFolder, "--com", "1"} + options);
-        QElapsedTimer waited;
-        waited.start();
-        while (!output_.contains("ready\n") && waited.elapsed() < 10000 &&
-               process_.state() != QProcess::NotRunning) {
-            process_.waitForReadyRead(100);
-            output_ += process_.readAllStandardOutput();
-        }
-    }
-    ~Simulator() { Stop(); }
-    Simulator(const Simulator&) = delete;
-    Simulator& operator=(const Simulator&) = delete;
-
-    bool Ready() const { return output_.contains("ready\n"); }
-
-    // SIGTERM, after which it writes what it was uploaded and removes its alias.
-    void Stop() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.terminate();
-            process_.waitForFinished(10000);
-        }
-    }
-
-  private:
-    QProcess process_;
-    QByteArray output_;
-};
 
 struct SeenMessage {
     QString text;
@@ -106,59 +71,6 @@ std::function<void(QFileDialog*)> Choose(const std::string& path) {
         static_cast<QDialog*>(dialog)->accept();
     };
 }
-
-// CPU time of the calling thread: what it spent working, not waiting to be woken.
-qint64 ThreadCpuUs() {
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<qint64>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
-
-// How long the GUI thread went without serving a 10 ms timer while a progress display was up (or,
-// with `always`, at any time), and the most work it did between two ticks. A gap with no work in
-// it is the machine waking the thread late, not the window being busy.
-class StallMeter : public QObject {
-  public:
-    explicit StallMeter(bool always = false) : always_(always) {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(10);
-        connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
-        timer_.start();
-        since_.start();
-        cpuUs_ = ThreadCpuUs();
-    }
-    QString Report() const {
-        return QString("longest gap %1 ms, most GUI thread work between two ticks %2 ms")
-            .arg(longestGap_)
-            .arg(static_cast<double>(longestWorkUs_) / 1000.0, 0, 'f', 1);
-    }
-
-  private:
-    static bool TransferShown() {
-        QWidget* modal = QApplication::activeModalWidget();
-        return modal != nullptr &&
-               (qobject_cast<gui::TransferProgressDialog*>(modal) != nullptr ||
-                qobject_cast<gui::TransferProgressDialog*>(modal->parentWidget()) != nullptr);
-    }
-    void Tick() {
-        const qint64 gap = since_.restart();
-        const qint64 cpu = ThreadCpuUs();
-        const bool counting = always_ || TransferShown();
-        if (counting && wasCounting_) {
-            longestGap_ = std::max(longestGap_, gap);
-            longestWorkUs_ = std::max(longestWorkUs_, cpu - cpuUs_);
-        }
-        cpuUs_ = cpu;
-        wasCounting_ = counting;
-    }
-    bool always_;
-    QTimer timer_;
-    QElapsedTimer since_;
-    qint64 cpuUs_ = 0;
-    qint64 longestGap_ = 0;
-    qint64 longestWorkUs_ = 0;
-    bool wasCounting_ = false;
-};
 
 }  // namespace
 
@@ -225,14 +137,9 @@ class TransferQtTest : public QObject {
         QVERIFY(configHome_.isValid());
         // The port mapping looks here, so the user's own aliases are never touched.
         qputenv("XDG_CONFIG_HOME", configHome_.path().toUtf8());
+        qputenv("XDG_STATE_HOME", configHome_.filePath("state").toUtf8());  // the line logs
         qunsetenv("TESSERA_PORTS_DIR");  // it would take precedence over the folder above
         QVERIFY(QDir().mkpath(PortsFolder()));
-        // The same measure with the GUI thread idle: what the machine's timers alone allow.
-        StallMeter idle(true);
-        QEventLoop wait;
-        QTimer::singleShot(3000, &wait, &QEventLoop::quit);
-        wait.exec();
-        qInfo("GUI thread idle for 3 s: %s", qPrintable(idle.Report()));
     }
 
     void init() {
@@ -329,14 +236,11 @@ class TransferQtTest : public QObject {
 
         bool refused = false;
         SeenMessage done;
-        StallMeter stalls;
         ModalAnswers answers;
         answers.Then<gui::ConnectDialog>(Connect(0, "57600"))
             .Then<gui::TransferProgressDialog>(TryToInterrupt(refused))
             .Then<QMessageBox>(Note(done));
         ClickAnswering(ctl::kDownload, answers);
-        qInfo("GUI thread during the %s download: %s", qPrintable(name),
-              qPrintable(stalls.Report()));
 
         QVERIFY(refused);
         QCOMPARE(done.text, QString("Downloading configuration from %1 is complete.").arg(name));
@@ -374,13 +278,11 @@ class TransferQtTest : public QObject {
 
         bool refused = false;
         SeenMessage done;
-        StallMeter stalls;
         ModalAnswers answers;
         answers.Then<gui::ConnectDialog>(Connect(0, "57600"))
             .Then<gui::TransferProgressDialog>(TryToInterrupt(refused))
             .Then<QMessageBox>(Note(done));
         ClickAnswering(ctl::kUpload, answers);
-        qInfo("GUI thread during the upload: %s", qPrintable(stalls.Report()));
 
         QVERIFY(refused);
         QCOMPARE(done.text, "Uploading configuration to Alder is complete.\nUnit being shutdown");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/FillMessage.h"
 #include "common/Messages.h"
 
 namespace tessera::e2e {
@@ -32,7 +33,7 @@ inline std::string Shown(const std::vector<std::string>& texts) {
 // Every status text up to the model's identity, for the simulator's default revision and serial.
 inline std::vector<std::string> ConnectedTexts(const char* model) {
     return {msg::kStatusConnecting, msg::kStatusSettingSpeed, msg::kStatusCheckingFirmware,
-            Format(msg::kStatusIdentityFormat, model, 0x122204u, 16)};
+            FillMessageEach(msg::kStatusIdentityFormat, {model, "122204", "16"})};
 }
 
 inline std::vector<std::string> Then(std::vector<std::string> texts,

@@ -30,6 +30,7 @@ constexpr int kBaud28800 = 1008;
 constexpr int kBaud9600 = 1010;
 constexpr int kBackupCheck = 1011;
 constexpr int kProgressBlocksText = 1043;
+constexpr WPARAM kKeepLineLogCommand = 0x20;
 constexpr std::array kCopyCheckBox = {1038, 1039, 1025, 1027, 1029, 1031, 1033, 1035};
 constexpr std::array kDestinationField = {1022, 1024, 1026, 1028, 1030, 1032, 1034, 1036};
 constexpr const char* kLoaded = "Status: configuration is loaded into memory.";
@@ -338,9 +339,14 @@ std::string Download(Case& c, const Program& program, HWND window, int speed) {
 void DownloadUploadSave(Case& c) {
     Program program(c.exe, "");
     const HWND window = MainWindow(program);
+    // The window menu's "Keep a line log", on for this download and off again after it.
+    ::PostMessageW(window, WM_SYSCOMMAND, kKeepLineLogCommand, 0);
     const std::string done = Download(c, program, window, kBaud57600);
     c.Expect(done.rfind("Downloading configuration from ", 0) == 0,
              "the download ended with \"" + done + "\"");
+    c.Expect(done.find("The line log of this transfer is in ") != std::string::npos,
+             "the download kept no line log: \"" + done + "\"");
+    ::PostMessageW(window, WM_SYSCOMMAND, kKeepLineLogCommand, 0);
     WaitForStatus(window, kLoaded);
     Press(window, 1001);
     AnswerFileDialog(program.Id(), "Save Configuration To File", c.Option("out"));

@@ -1,0 +1,22 @@
+#include "app/QtSettings.h"
+
+#include <QSettings>
+
+namespace tessera::gui {
+namespace {
+
+constexpr const char* kSettingsScope = "tessera";
+
+}  // namespace
+
+bool QtSettings::ReadBool(const std::string& key, bool fallback) const {
+    return QSettings(kSettingsScope, kSettingsScope)
+        .value(QString::fromStdString(key), fallback)
+        .toBool();
+}
+
+void QtSettings::WriteBool(const std::string& key, bool value) {
+    QSettings(kSettingsScope, kSettingsScope).setValue(QString::fromStdString(key), value);
+}
+
+}  // namespace tessera::gui
