@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes build-windows/tessera-<version>-win64.zip: tessera.exe (the editor window) and
 # tessera-cli.exe, each standing alone (the C++ runtime is linked in), a short README and the
-# licence. Builds them first with scripts/build-windows.sh.
+# licence; then the installer, build-windows/tessera-<version>-x64.msi (scripts/package-msi.sh).
+# Builds them first with scripts/build-windows.sh. Prints both paths.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,3 +19,4 @@ sed "s/@VERSION@/$version/; s/\$/\r/" data/windows/README.txt.in >"$stage/README
 sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
 (cd build-windows && rm -f "$name.zip" && zip -qr "$name.zip" "$name")
 echo "build-windows/$name.zip"
+scripts/package-msi.sh | tail -n 1

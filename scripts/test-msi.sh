@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-scripts/deps.sh wine64 xvfb xauth xdotool >/dev/null
+scripts/deps.sh wine64 xvfb xauth >/dev/null
 msi=$(scripts/package-msi.sh | tail -n 1)
 version=$(sed -n 's/^project(tessera VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 newer_version=$(echo "$version" | awk -F. '{ printf "%d.%d.%d", $1, $2, $3 + 1 }')
@@ -57,7 +57,7 @@ Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 export DISPLAY=$display
 for _ in $(seq 100); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
   sleep 0.1
 done
 
@@ -124,15 +124,11 @@ build/cli/tessera-cli sample "$work/$sample_name" >/dev/null 2>&1 ||
   guarded "$wine" "$folder/tessera-cli.exe" sample "Z:$work/$sample_name" >/dev/null 2>&1 ||
   fail "cannot make a sample"
 guarded "$wine" start /unix "$work/$sample_name" >/dev/null 2>&1 &
-title=""
-for _ in $(seq 300); do
-  title=$(xdotool search --name "$sample_name" getwindowname 2>/dev/null | head -n 1 || true)
-  [ -n "$title" ] && break
-  sleep 0.2
-done
-[ -n "$title" ] || fail "no window's title names $sample_name"
-echo "the window's title: $title"
-guarded "$wine" taskkill /f /im tessera.exe >/dev/null 2>&1 || true
+# Found and closed from outside by window messages, as in the window's own tests.
+guarded "$wine" build-windows/tests/win32/editor-driver.exe - opened-by-file-type \
+  "name=$sample_name" >"$work/driver.out" 2>"$work/driver.err" ||
+  { cat "$work/driver.out"; fail "no window's title names $sample_name"; }
+grep -a "^the window's title: " "$work/driver.out" | tr -d '\r'
 
 echo "== the same package again, then a newer one over it"
 msiexec /i "Z:$root/$msi" /qn || fail "installing the same version again"

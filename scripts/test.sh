@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer) with warnings as errors, runs every test in both builds, runs each
 # fuzz target for 20 s (scripts/fuzz.sh), then builds
 # the Debian package and tests it installed in a clean Debian 12 root (scripts/test-package.sh),
-# then the Windows build under Wine (scripts/test-windows.sh).
+# then the Windows build under Wine (scripts/test-windows.sh) and its installer (scripts/test-msi.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,3 +33,6 @@ scripts/test-package.sh --deb "$deb"
 
 echo "== Windows build under Wine"
 scripts/test-windows.sh
+
+echo "== Windows installer under Wine"
+scripts/test-msi.sh

@@ -431,6 +431,18 @@ void SessionEndsAtMessageBox(Case& c) {
              "WM_ENDSESSION did not return");
 }
 
+// A window the shell started for a file (opened by its file type): its title names the file, and
+// Exit ends it.
+void OpenedByFileType(Case& c) {
+    const std::string title = std::string(kCaption) + " - " + c.Option("name");
+    const HWND window =
+        WaitFor([&] { return FindDialog(kAnyProcess, title); }, "a window titled " + title);
+    c.ExpectEqual(Text(window), title, "the title");
+    std::printf("the window's title: %s\n", Text(window).c_str());
+    Press(window, 2);
+    WaitUntil([&] { return ::IsWindow(window) == FALSE; }, "the window to close");
+}
+
 // For pictures, not a test: the progress display of a download, held a few seconds.
 void ShowProgress(Case& c) {
     Program program(c.exe, "");
@@ -470,6 +482,7 @@ int Run(int argc, wchar_t** argv) {
         {"cancel-download", CancelDownload},
         {"session-ends-during-download", SessionEndsDuringDownload},
         {"session-ends-at-message-box", SessionEndsAtMessageBox},
+        {"opened-by-file-type", OpenedByFileType},
         {"show-progress", ShowProgress},
     };
     const auto found = cases.find(name);

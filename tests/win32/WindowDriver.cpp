@@ -27,7 +27,8 @@ BOOL CALLBACK MatchDialog(HWND window, LPARAM lParam) {
     ::GetWindowThreadProcessId(window, &process);
     wchar_t className[64] = {};
     ::GetClassNameW(window, className, 64);
-    if (process != search.process || window == search.other || !::IsWindowVisible(window) ||
+    if ((search.process != kAnyProcess && process != search.process) || window == search.other ||
+        !::IsWindowVisible(window) ||
         std::wstring(className) != L"#32770") {
         return TRUE;
     }

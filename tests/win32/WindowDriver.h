@@ -25,7 +25,9 @@ void WaitUntil(const std::function<bool()>& ready, const std::string& what);
 // The same for something to find.
 HWND WaitFor(const std::function<HWND()>& find, const std::string& what);
 
-// A visible top-level window of `process` of the dialog class whose title starts with `title`.
+// A visible top-level window of `process` (or of any process, for kAnyProcess) of the dialog
+// class whose title starts with `title`.
+inline constexpr DWORD kAnyProcess = 0;
 HWND FindDialog(DWORD process, const std::string& title, HWND other = nullptr);
 
 std::string Text(HWND window);
