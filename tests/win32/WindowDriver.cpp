@@ -28,8 +28,7 @@ BOOL CALLBACK MatchDialog(HWND window, LPARAM lParam) {
     wchar_t className[64] = {};
     ::GetClassNameW(window, className, 64);
     if ((search.process != kAnyProcess && process != search.process) || window == search.other ||
-        !::IsWindowVisible(window) ||
-        std::wstring(className) != L"#32770") {
+        !::IsWindowVisible(window) || std::wstring(className) != L"#32770") {
         return TRUE;
     }
     const std::wstring title = Wide(Text(window));
