@@ -22,7 +22,7 @@
 #include "TestFiles.h"
 #include "app/ConnectDialog.h"
 #include "app/EditorWindowDialog.h"
-#include "app/SerialPortLine.h"
+#include "app/logic/SerialPortLine.h"
 #include "app/TransferProgressDialog.h"
 
 namespace {

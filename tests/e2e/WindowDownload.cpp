@@ -18,7 +18,7 @@
 #include "ModalAnswers.h"
 #include "app/ConnectDialog.h"
 #include "app/EditorWindowDialog.h"
-#include "app/SerialPortLine.h"
+#include "app/logic/SerialPortLine.h"
 #include "app/logic/ControlIds.h"
 
 namespace tessera::e2e {
