@@ -232,9 +232,6 @@ SaveChangesAnswer EditorWindowDialog::AskSaveChanges(const std::string& question
 }
 
 void EditorWindowDialog::ShowMessage(const std::string& text, MessageIcon icon) {
-    if (stoppedFromOutside_.Asked()) {
-        return;  // the program is ending: nobody is there to answer a box
-    }
     if (progress_ == nullptr) {
         ShowMessageBox(this, text, icon);
         return;
@@ -269,7 +266,6 @@ std::unique_ptr<ProgressDisplay> EditorWindowDialog::MakeProgressDisplay(const s
 
 void EditorWindowDialog::TransferEnded(OutsideStop stopped) {
     progress_ = nullptr;
-    stoppedFromOutside_ = stopped;
     // Once the command has settled (its line log closed, nothing saved), a signal ends the
     // program as it would have with no transfer running, and the session's end as a signal would.
     if (const int signal = stopped.signal; signal != 0) {

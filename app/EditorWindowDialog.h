@@ -93,8 +93,6 @@ class EditorWindowDialog : public QDialog, public EditorView {
     FolderLineLogs lineLogs_;
     EditorWindow logic_;
     QWidget* progress_ = nullptr;  // the running transfer's display
-    // Set when a signal or the session's end stopped a transfer: the program is on its way out.
-    OutsideStop stoppedFromOutside_;
 };
 
 }  // namespace tessera::gui

@@ -100,7 +100,8 @@ TransactionResult Transact(EditorWindow& window, WindowImages images, TransferLi
     }
     images.compact = compact;
     images.extended = extended;
-    if (result == TransactionResult::Stopped) {
+    // After a stop from outside nobody is there to answer a box: the program is ending.
+    if (result == TransactionResult::Stopped && !window.Session().StoppedFromOutside()) {
         view.ShowMessage(note.Beneath(msg::kTransferCancelled), MessageIcon::None);
     }
     return result;

@@ -6,7 +6,7 @@
 namespace tessera {
 
 std::string LineLogFolder() {
-    // The base directory specification: a relative value is invalid and is ignored.
+    // A relative XDG_STATE_HOME is invalid and is ignored, as other programs ignore it.
     if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/') {
         return std::string(state) + "/tessera";
     }

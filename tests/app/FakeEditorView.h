@@ -183,6 +183,8 @@ class FakeEditorView : public EditorView, public LineLogStore {
     int focused = 0;
     // Cancel is pressed when the status line shows this text during a transaction.
     std::string cancelAtStatus;
+    // A signal or the session's end stops the transaction when the status shows this text.
+    std::string stopFromOutsideAtStatus;
     FakeUiThread ui;  // the thread that made the view
 
   private:
@@ -197,6 +199,9 @@ class FakeEditorView : public EditorView, public LineLogStore {
         void ShowStatus(const std::string& text) override {
             if (text == view_.cancelAtStatus) {
                 session_.Cancel();  // the user presses Cancel as this status shows
+            }
+            if (text == view_.stopFromOutsideAtStatus) {
+                session_.StopFromOutside();
             }
         }
         void ShowBlocks(int done, int total) override { view_.progress.emplace_back(done, total); }

@@ -527,6 +527,18 @@ TEST(TransferLineLog, ALogThatStopsTakingWritesIsSaidBesideTheNextMessage) {
     EXPECT_EQ(bench.view[ctl::kStatusLine].text, msg::kStatusLoaded);
 }
 
+// A signal or the session's end stops the transfer like Cancel, but shows no box: the program is
+// ending, and nobody is there to answer it.
+TEST(TransferCommands, AStopFromOutsideEndsTheTransferWithoutAMessage) {
+    Bench bench(Processor(3));
+    bench.view.stopFromOutsideAtStatus = msg::kStatusDownloadStart;
+    bench.view.connectAnswers.push_back(ConnectChoice{0, 0});
+    bench.window.OnCommand(ctl::kDownload);
+
+    EXPECT_TRUE(bench.window.Session().StoppedFromOutside());
+    EXPECT_TRUE(bench.view.messages.empty()) << bench.view.messages.front().text;
+}
+
 // Cancel names the log too, as every other message of a logged transfer does.
 TEST(TransferLineLog, ACancelledTransferNamesItsLog) {
     Bench bench(Processor(3));
