@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "common/FillMessage.h"
 #include "common/Messages.h"
@@ -71,11 +72,13 @@ struct Target {
     bool exists = false;
 };
 
-std::wstring FinalPath(HANDLE handle, const std::wstring& fallback) {
+// A path the system writes into a buffer of the size it is given, grown until the path fits;
+// `fallback` when the call fails.
+std::wstring GrownPath(const std::function<DWORD(wchar_t*, DWORD)>& fill,
+                       const std::wstring& fallback) {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = ::GetFinalPathNameByHandleW(
-            handle, buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
+        const DWORD length = fill(buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) {
             return fallback;
         }
@@ -85,6 +88,14 @@ std::wstring FinalPath(HANDLE handle, const std::wstring& fallback) {
         }
         buffer.resize(length + 1);
     }
+}
+
+std::wstring FinalPath(HANDLE handle, const std::wstring& fallback) {
+    return GrownPath(
+        [handle](wchar_t* buffer, DWORD size) {
+            return ::GetFinalPathNameByHandleW(handle, buffer, size, FILE_NAME_NORMALIZED);
+        },
+        fallback);
 }
 
 std::string FolderRefusal(const std::wstring& folder, DWORD error) {
@@ -303,19 +314,11 @@ bool SameFile(const std::string& first, const std::string& second) {
     }
     // Two names still to be made: the same full path, as the system compares names.
     const auto full = [](const std::wstring& path) {
-        std::wstring buffer(MAX_PATH, L'\0');
-        for (;;) {
-            const DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()),
-                                                    buffer.data(), nullptr);
-            if (length == 0) {
-                return path;
-            }
-            if (length < buffer.size()) {
-                buffer.resize(length);
-                return buffer;
-            }
-            buffer.resize(length + 1);
-        }
+        return GrownPath(
+            [&path](wchar_t* buffer, DWORD size) {
+                return ::GetFullPathNameW(path.c_str(), size, buffer, nullptr);
+            },
+            path);
     };
     const std::wstring a = full(one);
     const std::wstring b = full(other);
