@@ -171,13 +171,10 @@ bool SameFile(const std::string& first, const std::string& second) {
     // Two names still to be made: the same folder, reached any way, and the same last part.
     struct stat oneFolder {};
     struct stat otherFolder {};
-    const auto base = [](const std::string& path) {
-        return path.substr(path.find_last_of('/') + 1);
-    };
     return ::stat(one.folder.c_str(), &oneFolder) == 0 &&
            ::stat(other.folder.c_str(), &otherFolder) == 0 &&
            oneFolder.st_dev == otherFolder.st_dev && oneFolder.st_ino == otherFolder.st_ino &&
-           base(one.path) == base(other.path);
+           NameOf(one.path) == NameOf(other.path);
 }
 
 }  // namespace tessera

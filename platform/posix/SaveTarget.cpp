@@ -120,6 +120,10 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string NameOf(const std::string& path) {
+    return path.substr(path.find_last_of('/') + 1);  // npos + 1 is 0: a bare name is whole
+}
+
 std::string FolderRefusal(const std::string& folder, int error) {
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) {

@@ -15,6 +15,8 @@ std::string NotARegularFile(mode_t mode);
 
 // The folder part of a path ("." for a bare name).
 std::string FolderOf(const std::string& path);
+// The last part of a path: the name within its folder.
+std::string NameOf(const std::string& path);
 
 struct SaveTarget {
     std::string error;   // why nothing may be saved there; empty when a save may go ahead

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/posix/SaveTarget.h"
+
 namespace tessera {
 namespace {
 
@@ -106,11 +108,6 @@ bool UnnamedFilesLinkable() {
 
 std::string SelfPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
-}
-
-std::string BaseOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The process that made a hidden save file, from its name; 0 when the name is not one of ours.
@@ -241,7 +238,7 @@ int TemporaryFile::PutInPlace(const std::string& target, bool replacing) {
     if (Interrupted()) {
         return EINTR;
     }
-    const std::string base = BaseOf(target);
+    const std::string base = NameOf(target);
     if (name_.empty()) {
         const std::string self = SelfPath(fd_);
         if (!replacing) {
