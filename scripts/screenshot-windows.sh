@@ -15,29 +15,19 @@ export WINEPREFIX=$root/build-windows/wine
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 [ -e "$WINEPREFIX/.tessera-ready" ] || { echo "no Wine prefix: run scripts/test-windows.sh first"; exit 1; }
 
+source scripts/virtual-display.sh
 work=$(mktemp -d)
-pids=()
+sim_pid=""
 cleanup() {
   "$wineserver" -k 2>/dev/null || true
   "$wineserver" -w 2>/dev/null || true
   rm -f "$WINEPREFIX/dosdevices/com7"
-  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  [ -z "$sim_pid" ] || { kill -TERM "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; }
+  stop_virtual_display
   rm -rf "$work"
 }
 trap cleanup EXIT
-for display in $(seq 90 199); do
-  [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ] || break
-done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 </dev/null &
-pids+=("$!")
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-export DISPLAY=":$display"
-openbox --sm-disable >"$work/openbox.log" 2>&1 </dev/null &
-pids=("$!" "${pids[@]}")
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.1
-done
+start_virtual_display "$work"
 cp -n /usr/share/wine/fonts/sserif*.fon "$WINEPREFIX/drive_c/windows/Fonts/"
 
 shoot() {
@@ -58,7 +48,7 @@ shoot "Konfigurätion.cvx" docs/windows-editor-window.png
 mkdir -p "$work/ports"
 mkfifo "$work/sim.fifo"
 build/sim/tessera-sim --ports-dir "$work/ports" --com 7 --model 2 >"$work/sim.fifo" 2>/dev/null &
-pids=("$!" "${pids[@]}")
+sim_pid=$!
 exec {out}<"$work/sim.fifo"
 read -r pty <&"$out"
 read -r _ <&"$out"

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-scripts/deps.sh wine64 xvfb xauth >/dev/null
+scripts/deps.sh wine64 xvfb xauth openbox x11-utils >/dev/null
 msi=$(scripts/package-msi.sh | tail -n 1)
 version=$(sed -n 's/^project(tessera VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 newer_version=$(echo "$version" | awk -F. '{ printf "%d.%d.%d", $1, $2, $3 + 1 }')
@@ -23,13 +23,13 @@ export WINEPREFIX=$root/build-windows/wine-msi
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 hang_limit=300
 
+source scripts/virtual-display.sh
 work=$(mktemp -d)
-xvfb_pid=""
 cleanup() {
   local status=$?
   "$wineserver" -k 2>/dev/null || true
   "$wineserver" -w 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  stop_virtual_display
   rm -rf "$work"
   exit "$status"
 }
@@ -52,14 +52,7 @@ seconds_since() {
 }
 
 # A display of our own: the editor window opened by the file type shows on it.
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 100); do
-  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
-  sleep 0.1
-done
+start_virtual_display "$work"
 
 echo "== a fresh Wine prefix"
 rm -rf "$WINEPREFIX"

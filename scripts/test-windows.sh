@@ -36,10 +36,9 @@ high_link=$WINEPREFIX/com$high-pty
 # Only a hung program meets this; every step takes seconds.
 hang_limit=600
 
+source scripts/virtual-display.sh
 work=$(mktemp -d)
 sim_pid=""
-xvfb_pid=""
-openbox_pid=""
 cleanup() {
   local status=$?
   if [ -n "$sim_pid" ]; then
@@ -50,12 +49,7 @@ cleanup() {
   # Ends every Wine process of this prefix, then waits until the server itself is gone.
   "$wineserver" -k 2>/dev/null || true
   "$wineserver" -w 2>/dev/null || true
-  for pid in "$openbox_pid" "$xvfb_pid"; do
-    if [ -n "$pid" ]; then
-      kill -TERM "$pid" 2>/dev/null || true
-      wait "$pid" 2>/dev/null || true
-    fi
-  done
+  stop_virtual_display
   rm -rf "$work"
   exit "$status"
 }
@@ -88,26 +82,8 @@ fi
 # the dialogs fall back to DejaVu Sans and come out wider than their templates.
 cp -n /usr/share/wine/fonts/sserif*.fon "$WINEPREFIX/drive_c/windows/Fonts/"
 
-# A virtual display of our own for the window, with a window manager: without one Wine draws no
-# frames and stalls when a window closes.
-for display in $(seq 90 199); do
-  [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ] || break
-done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 </dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -e "/tmp/.X11-unix/X$display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 1; }
-  sleep 0.1
-done
-export DISPLAY=":$display"
-openbox --sm-disable >"$work/openbox.log" 2>&1 </dev/null &
-openbox_pid=$!
-# A window mapped while the manager is still starting can stay unmapped for good.
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.1
-done
+# A virtual display of our own for the window, with a window manager.
+start_virtual_display "$work"
 
 # One wineserver for the whole run, started here: one that a test starts keeps that test's
 # stderr and writes its own dumps into it.

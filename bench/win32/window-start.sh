@@ -18,32 +18,16 @@ if [ ! -e "$WINEPREFIX/.tessera-ready" ]; then
   exit 1
 fi
 
+source scripts/virtual-display.sh
 work=$(mktemp -d)
-xvfb_pid=""
-openbox_pid=""
 cleanup() {
   "$wineserver" -k 2>/dev/null || true
   "$wineserver" -w 2>/dev/null || true
-  for pid in "$openbox_pid" "$xvfb_pid"; do
-    [ -n "$pid" ] && { kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
-  done
+  stop_virtual_display
   rm -rf "$work"
 }
 trap cleanup EXIT
-for display in $(seq 90 199); do
-  [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ] || break
-done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 </dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-export DISPLAY=":$display"
-openbox --sm-disable >"$work/openbox.log" 2>&1 </dev/null &
-openbox_pid=$!
-# A window mapped while the manager is still starting can stay unmapped for good.
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.1
-done
+start_virtual_display "$work"
 "$wineserver" -p >"$work/wineserver.log" 2>&1 </dev/null
 
 # Both as they ship, stripped: Wine reads a whole unaligned image in, debug sections too.
