@@ -57,6 +57,8 @@ void ConnectDialog::showEvent(QShowEvent* event) {
         ui_->portList->setFocus(Qt::OtherFocusReason);
     }
     QDialog::showEvent(event);
+    // The list has the focus from the start: the frame that shows it is drawn from the start too.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void ConnectDialog::resizeEvent(QResizeEvent* event) {

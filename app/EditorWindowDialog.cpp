@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QThread>
 #include <QTimer>
@@ -65,6 +68,9 @@ EditorWindowDialog::EditorWindowDialog(TransferLineFactory makeLine, QWidget* pa
         field->setAcceptDrops(false);
     }
     setAcceptDrops(true);
+    // The window menu by keyboard: the Menu key opens it by itself, Shift+F10 as well.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] { OpenMenuFromKeyboard(); });
     for (const auto& [id, widget] : controls_) {
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
             connect(button, &QPushButton::clicked, this, [this, id = id] { logic_.OnCommand(id); });
@@ -279,6 +285,42 @@ void EditorWindowDialog::accept() {}
 
 void EditorWindowDialog::reject() {
     logic_.OnCommand(ctl::kExit);
+}
+
+bool EditorWindowDialog::event(QEvent* event) {
+    if (event->type() == QEvent::WindowUnblocked) {
+        // When a message box and the progress display beneath it close together, some window
+        // managers hand the activation to one of them as it goes, and then to nobody. Asked once
+        // the closing windows are gone, and again after the manager has had its turn.
+        for (const int delay : {0, 50, 250}) {
+            QTimer::singleShot(delay, this, [this] { TakeBackActivation(); });
+        }
+    }
+    return QDialog::event(event);
+}
+
+void EditorWindowDialog::TakeBackActivation() {
+    if (!isVisible() || isActiveWindow() || QApplication::activeModalWidget() != nullptr ||
+        QApplication::activePopupWidget() != nullptr) {
+        return;
+    }
+    // No other window of the program is active: the activation was lost, not given away.
+    if (QApplication::activeWindow() != nullptr) {
+        return;
+    }
+    raise();
+    activateWindow();
+    setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void EditorWindowDialog::OpenMenuFromKeyboard() {
+    QWidget* at = QApplication::focusWidget();
+    if (at == nullptr || at->window() != this) {
+        at = this;
+    }
+    const QPoint middle = at->rect().center();
+    QContextMenuEvent asked(QContextMenuEvent::Keyboard, middle, at->mapToGlobal(middle));
+    QApplication::sendEvent(at, &asked);
 }
 
 void EditorWindowDialog::showEvent(QShowEvent* event) {

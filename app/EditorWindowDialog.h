@@ -70,6 +70,8 @@ class EditorWindowDialog : public QDialog, public EditorView {
     void reject() override;
 
   protected:
+    // A modal dialog or message box has closed: the window takes the activation back.
+    bool event(QEvent* event) override;
     // Showing the window clears the mark that keeps the focus frame drawn; it is set again.
     void showEvent(QShowEvent* event) override;
     // A file dragged from a file manager loads as Load would; anything else is refused.
@@ -81,6 +83,10 @@ class EditorWindowDialog : public QDialog, public EditorView {
     // The local paths a drag carries; empty when anything in it is not a local file.
     static std::vector<std::string> DraggedPaths(const QMimeData* mime);
     bool AcceptsDrag(const QMimeData* mime) const;
+    // Active again with the focus where it was, unless another modal window or menu is up.
+    void TakeBackActivation();
+    // Shift+F10 opens the window menu as the Menu key does, at the control with the focus.
+    void OpenMenuFromKeyboard();
     // The transfer has ended: a stop from outside ends the program once the command settles.
     void TransferEnded(OutsideStop stopped);
 

@@ -132,7 +132,7 @@ inline constexpr const char* kStatusTransferStopped = "Status: Transfer stopped.
 // A line log and a backup before an upload: details beside the transaction's own messages.
 inline constexpr const char* kBackupCheckLabel =
     "&Before uploading, save the processor's configuration to a file";
-inline constexpr const char* kKeepLineLogAction = "Keep a line log";
+inline constexpr const char* kKeepLineLogAction = "&Keep a line log";
 inline constexpr const char* kLineLogWrittenFormat = "The line log of this transfer is in %s";
 inline constexpr const char* kLineLogNotWrittenFormat = "No line log could be written: %s";
 // A log that stopped taking writes part way; the system's reason follows.

@@ -69,7 +69,7 @@ TEST(Dispatch, KeepALineLogIsAWindowMenuCommandThatTurnsTheSettingOver) {
     view.keepLineLog = true;  // as the user left it last time
     EditorWindow window(view, NoLine, &view);
     window.OnInitDialog();
-    EXPECT_EQ(view.lineLogEntry, "Keep a line log");
+    EXPECT_EQ(view.lineLogEntry, "&Keep a line log");
     EXPECT_TRUE(view.lineLogEntryChecked);
     for (const bool kept : {false, true}) {
         EXPECT_TRUE(window.OnSystemCommand(ctl::kKeepLineLogCommand));

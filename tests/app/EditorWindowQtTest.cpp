@@ -576,7 +576,7 @@ class EditorWindowQtTest : public QObject {
             QTRY_VERIFY_WITH_TIMEOUT(answers.AllAnswered(), 30000);
             QVERIFY(answers.Failures().isEmpty());
             QTRY_VERIFY_WITH_TIMEOUT(shown, 30000);
-            QCOMPARE(menuTexts, (QStringList{"&About tessera...", "Keep a line log"}));
+            QCOMPARE(menuTexts, (QStringList{"&About tessera...", "&Keep a line log"}));
         }
         QCOMPARE(Text(ctl::kStatusLine), "Status: configuration is empty.");
         QVERIFY(window_->isVisible());
