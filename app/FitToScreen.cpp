@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLayout>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -20,11 +21,13 @@ constexpr QMargins kUsualFrame(8, 36, 8, 8);
 // How far a control scrolled into view stays from the edge of the visible part.
 constexpr int kFocusMargin = 8;
 
+// Lives as long as the scroll area: the window outlives both, the content may go first.
 class ScreenFit : public QObject {
   public:
-    ScreenFit(QWidget* window, QScrollArea* area) : QObject(window), window_(window), area_(area) {
+    ScreenFit(QWidget* window, QScrollArea* area)
+        : QObject(area), window_(window), area_(area), content_(area->widget()) {
         window_->installEventFilter(this);
-        area_->widget()->installEventFilter(this);
+        content_->installEventFilter(this);
         connect(qApp, &QApplication::focusChanged, this,
                 [this](QWidget*, QWidget* now) { ShowControl(now); });
         Fit();
@@ -41,7 +44,7 @@ class ScreenFit : public QObject {
                 }
                 break;
             case QEvent::Resize:
-                if (watched == area_->widget()) {
+                if (watched == content_) {
                     Fit();
                 }
                 break;
@@ -58,32 +61,34 @@ class ScreenFit : public QObject {
     }
 
     void Fit() {
-        QWidget* content = area_->widget();
-        content->layout()->activate();
+        if (content_ == nullptr) {
+            return;
+        }
+        content_->layout()->activate();
         const QScreen* screen = window_->screen();
         if (screen == nullptr) {
-            window_->setFixedSize(content->size());
+            window_->setFixedSize(content_->size());
             return;
         }
         const QSize room = screen->availableGeometry().size().shrunkBy(Frame());
         const QSize bar(area_->verticalScrollBar()->sizeHint().width(),
                         area_->horizontalScrollBar()->sizeHint().height());
-        window_->setFixedSize(FittedSize(content->size(), room, bar));
+        window_->setFixedSize(FittedSize(content_->size(), room, bar));
     }
 
     // Scrolls so that the whole of a control of the window's content is in view.
     void ShowControl(QWidget* control) {
-        QWidget* content = area_->widget();
-        if (control == nullptr || !content->isAncestorOf(control)) {
+        if (control == nullptr || content_ == nullptr || !content_->isAncestorOf(control)) {
             return;
         }
-        const QRect at(control->mapTo(content, QPoint(0, 0)), control->size());
+        const QRect at(control->mapTo(content_, QPoint(0, 0)), control->size());
         area_->ensureVisible(at.center().x(), at.center().y(), at.width() / 2 + kFocusMargin,
                              at.height() / 2 + kFocusMargin);
     }
 
     QWidget* window_;
     QScrollArea* area_;
+    QPointer<QWidget> content_;
 };
 
 }  // namespace
