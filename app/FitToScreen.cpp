@@ -65,10 +65,17 @@ class ScreenFit : public QObject {
             return;
         }
         content_->layout()->activate();
-        const QScreen* screen = window_->screen();
+        QScreen* screen = window_->screen();
         if (screen == nullptr) {
             window_->setFixedSize(content_->size());
             return;
+        }
+        if (screen != watched_) {
+            // A new resolution or a panel taking room changes what the window can have.
+            disconnect(roomChanged_);
+            roomChanged_ =
+                connect(screen, &QScreen::availableGeometryChanged, this, [this] { Fit(); });
+            watched_ = screen;
         }
         const QSize room = screen->availableGeometry().size().shrunkBy(Frame());
         const QSize bar(area_->verticalScrollBar()->sizeHint().width(),
@@ -89,6 +96,8 @@ class ScreenFit : public QObject {
     QWidget* window_;
     QScrollArea* area_;
     QPointer<QWidget> content_;
+    QPointer<QScreen> watched_;  // the screen whose free area the window is fitted to
+    QMetaObject::Connection roomChanged_;
 };
 
 }  // namespace
