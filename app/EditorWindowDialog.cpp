@@ -23,6 +23,7 @@
 #include "app/AboutDialog.h"
 #include "app/ConnectDialog.h"
 #include "app/FileDialogs.h"
+#include "app/FitToScreen.h"
 #include "app/MessageBoxes.h"
 #include "app/Resources.h"
 #include "app/TransferProgressDialog.h"
@@ -52,7 +53,7 @@ EditorWindowDialog::EditorWindowDialog(TransferLineFactory makeLine, QWidget* pa
     ui_->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    ShowBanner(ui_->banner);
 
     for (QWidget* widget : findChildren<QWidget*>()) {
         const QVariant id = widget->property(kControlIdProperty);
@@ -88,6 +89,8 @@ EditorWindowDialog::EditorWindowDialog(TransferLineFactory makeLine, QWidget* pa
     const QSize room = ui_->importedSummary->sizeHint();
     ui_->localSummary->setMinimumSize(room);
     ui_->importedSummary->setMinimumSize(room);
+    // The layout keeps its size; a screen with less room shows it scrolled.
+    FitToScreen(this);
 
     logic_.OnInitDialog();
 }

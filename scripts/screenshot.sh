@@ -2,7 +2,9 @@
 # Starts the editor on a virtual X display and photographs its window with its title bar: right
 # after start (docs/editor-window.png, or the file given) and, with --loaded, again after loading
 # a sample configuration through the real file dialog (the same name with -loaded), when the title
-# names the file. Builds tessera and tessera-cli first if they are missing.
+# names the file. With --scale N the editor runs at QT_SCALE_FACTOR=N on the same 1280x1024
+# screen (docs/editor-window-2x.png for --scale 2), where it may have to scroll to fit.
+# Builds tessera and tessera-cli first if they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,11 +45,19 @@ if [ "${1:-}" = "--inside-display" ]; then
 fi
 
 loaded=""
-if [ "${1:-}" = "--loaded" ]; then
-  loaded=yes
-  shift
+scale=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --loaded) loaded=yes; shift ;;
+    --scale) scale="$2"; shift 2 ;;
+    *) break ;;
+  esac
+done
+if [ "$scale" = 1 ]; then
+  out="${1:-docs/editor-window.png}"
+else
+  out="${1:-docs/editor-window-${scale}x.png}"
 fi
-out="${1:-docs/editor-window.png}"
 scripts/deps.sh openbox x11-utils
 if [ ! -x build/app/tessera ] || [ ! -x build/cli/tessera-cli ]; then
   scripts/deps.sh
@@ -60,6 +70,6 @@ if [ -n "$loaded" ]; then
   sample="$(mktemp -d)/tessera-sample.cvx"
   build/cli/tessera-cli sample "$sample"
 fi
-xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" \
+QT_SCALE_FACTOR="$scale" xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" \
   "$0" --inside-display "$out" "$sample"
 echo "wrote $out${loaded:+ and ${out%.png}-loaded.png}"

@@ -1,5 +1,6 @@
-// Draws the editor's banner (bitmap 129) and icon (128) into PNG files in the given folder, and
-// the icon at each size of the desktop's icon theme into its icons/ folder.
+// Draws the editor's banner (bitmap 129, and at twice the pixels for screens scaled 2x) and icon
+// (128) into PNG files in the given folder, and the icon at each size of the desktop's icon theme
+// into its icons/ folder.
 // Run by the `tessera-art` build target; the PNGs it writes are committed under resources/.
 
 #include <QDir>
@@ -58,8 +59,11 @@ constexpr int kThemeIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
 // Title and mosaic stay within this width; the rest is background for wider windows.
 constexpr int kContentWidth = 680;
 
-QImage DrawBanner(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+// The banner at `width` x `height` points, `scale` pixels to the point: the same picture at each
+// scale, drawn for it rather than blown up.
+QImage DrawBanner(int width, int height, int scale) {
+    QImage image(width * scale, height * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -67,7 +71,7 @@ QImage DrawBanner(int width, int height) {
     QLinearGradient back(0, 0, kContentWidth, height);
     back.setColorAt(0, QColor(0x16, 0x22, 0x35));
     back.setColorAt(1, QColor(0x2f, 0x48, 0x66));
-    p.fillRect(image.rect(), back);
+    p.fillRect(QRect(0, 0, width, height), back);
 
     // A loose mosaic on the left, thinning out towards the title.
     const qreal tile = height * 0.17;
@@ -115,7 +119,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    bool ok = DrawBanner(1200, 106).save(folder + "/banner.png") &&
+    bool ok = DrawBanner(1200, 106, 1).save(folder + "/banner.png") &&
+              DrawBanner(1200, 106, 2).save(folder + "/banner@2x.png") &&
               DrawIcon(256).save(folder + "/icon.png") && QDir(folder).mkpath("icons");
     for (const int size : kThemeIconSizes) {
         ok = ok && DrawIcon(size).save(folder + QString("/icons/tessera-%1.png").arg(size));
