@@ -14,8 +14,8 @@ class ProgressDialog final : public ProgressDisplay {
   public:
     ProgressDialog(HWND owner, const std::string& title, TransferSession& session);
 
-    void ShowStep(TransferStep step) override;
-    void ShowStatus(const std::string& text) override;
+    void ShowSteps(const std::string& lines) override;
+    void ShowStatus(const std::string& line) override;
     void ShowBlocks(int done, int total) override;
     void ShowStopping() override;
     void RunModal() override;
@@ -36,6 +36,14 @@ class ProgressDialog final : public ProgressDisplay {
     TransferSession& session_;
     HWND dialog_ = nullptr;
     bool closed_ = false;
+    // What the display shows, kept for the dialog that exists only once RunModal has begun.
+    std::wstring steps_;
+    std::wstring status_;
+    int blocksDone_ = 0;
+    int blocksTotal_ = 0;
+    bool stopping_ = false;
+    // Draws the kept state into the dialog, once it exists.
+    void Draw();
 };
 
 }  // namespace tessera::win32
