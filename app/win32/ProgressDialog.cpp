@@ -63,32 +63,42 @@ void ProgressDialog::Close() {
 
 void ProgressDialog::ShowSteps(const std::string& lines) {
     steps_ = Widen(lines);
-    Draw();
+    DrawSteps();
 }
 
 void ProgressDialog::ShowStatus(const std::string& line) {
     status_ = Widen(line);
-    Draw();
+    DrawStatus();
 }
 
 void ProgressDialog::ShowBlocks(int done, int total) {
     blocksDone_ = std::clamp(done, 0, std::max(total, 0));
     blocksTotal_ = std::max(total, 0);
-    Draw();
+    DrawBlocks();
 }
 
 void ProgressDialog::ShowStopping() {
     // Cancel asks once; the transfer ends the link at its next command or block.
     stopping_ = true;
-    Draw();
+    DrawCancel();
 }
 
-void ProgressDialog::Draw() {
+void ProgressDialog::DrawSteps() const {
+    if (dialog_ != nullptr) {
+        ::SetDlgItemTextW(dialog_, ctl::kProgressSteps, steps_.c_str());
+    }
+}
+
+void ProgressDialog::DrawStatus() const {
+    if (dialog_ != nullptr) {
+        ::SetDlgItemTextW(dialog_, ctl::kProgressStatus, status_.c_str());
+    }
+}
+
+void ProgressDialog::DrawBlocks() const {
     if (dialog_ == nullptr) {
         return;
     }
-    ::SetDlgItemTextW(dialog_, ctl::kProgressSteps, steps_.c_str());
-    ::SetDlgItemTextW(dialog_, ctl::kProgressStatus, status_.c_str());
     const HWND bar = ::GetDlgItem(dialog_, ctl::kProgressBlocks);
     const bool busy = blocksTotal_ == 0;  // no count until the first block moves
     SetMarquee(bar, busy);
@@ -98,7 +108,12 @@ void ProgressDialog::Draw() {
     }
     ::SetDlgItemTextW(dialog_, ctl::kProgressBlocksText,
                       busy ? L"" : Widen(BlocksText(blocksDone_, blocksTotal_)).c_str());
-    ::EnableWindow(::GetDlgItem(dialog_, IDCANCEL), stopping_ ? FALSE : TRUE);
+}
+
+void ProgressDialog::DrawCancel() const {
+    if (dialog_ != nullptr) {
+        ::EnableWindow(::GetDlgItem(dialog_, IDCANCEL), stopping_ ? FALSE : TRUE);
+    }
 }
 
 INT_PTR CALLBACK ProgressDialog::Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -109,7 +124,10 @@ INT_PTR CALLBACK ProgressDialog::Proc(HWND dialog, UINT message, WPARAM wParam, 
         ::SetWindowTextW(dialog, self->title_.c_str());
         ::SetDlgItemTextW(dialog, ctl::kProgressKeepConnected,
                           Widen(msg::kProgressKeepConnected).c_str());
-        self->Draw();
+        self->DrawSteps();
+        self->DrawStatus();
+        self->DrawBlocks();
+        self->DrawCancel();
         if (self->closed_) {
             ::EndDialog(dialog, IDOK);
         }

@@ -30,6 +30,11 @@ class ProgressDialog final : public ProgressDisplay {
     // The session ends: the system ends the process once WM_ENDSESSION returns, so the worker's
     // calls are served here until it has ended the link.
     void ServeUntilClosed();
+    // Each draws its part of the kept state into the dialog, once it exists.
+    void DrawSteps() const;
+    void DrawStatus() const;
+    void DrawBlocks() const;
+    void DrawCancel() const;
 
     HWND owner_;
     std::wstring title_;
@@ -42,8 +47,6 @@ class ProgressDialog final : public ProgressDisplay {
     int blocksDone_ = 0;
     int blocksTotal_ = 0;
     bool stopping_ = false;
-    // Draws the kept state into the dialog, once it exists.
-    void Draw();
 };
 
 }  // namespace tessera::win32
