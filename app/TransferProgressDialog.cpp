@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/logic/TransferSteps.h"
+#include "app/logic/TransferProgress.h"
 #include "common/Messages.h"
 #include "ui_TransferProgress.h"
 
@@ -20,8 +20,9 @@ constexpr const char* kBlocksFormat = "%v of %m blocks";
 // Wide enough for the longest status text a transfer writes, so no text resizes the display.
 int StatusWidth(const QFontMetrics& metrics) {
     int width = 0;
-    for (const char* text : {msg::kStatusDownloadStart, msg::kStatusUploadStart,
-                             msg::kStatusConnectFailed, msg::kStatusConnecting}) {
+    for (const char* text :
+         {msg::kStatusDownloadStart, msg::kStatusUploadStart, msg::kStatusConnectFailed,
+          msg::kStatusConnecting, msg::kProgressStopping}) {
         width = std::max(width, metrics.horizontalAdvance(QString::fromUtf8(text)));
     }
     return width + metrics.averageCharWidth() * 2;
@@ -30,11 +31,8 @@ int StatusWidth(const QFontMetrics& metrics) {
 // Wide enough for every step list, so moving on to the next step never resizes the display.
 int StepsWidth(const QFontMetrics& metrics) {
     int width = 0;
-    for (const TransferStep step : {TransferStep::Connecting, TransferStep::SettingSpeed,
-                                    TransferStep::Identifying, TransferStep::Blocks}) {
-        for (const QString& line : QString::fromStdString(TransferStepsText(step)).split('\n')) {
-            width = std::max(width, metrics.horizontalAdvance(line));
-        }
+    for (const std::string& line : EveryStepLine()) {
+        width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(line)));
     }
     return width;
 }
@@ -55,10 +53,8 @@ TransferProgressDialog::TransferProgressDialog(QWidget* parent, const QString& t
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     ui_->statusText->setMinimumWidth(StatusWidth(ui_->statusText->fontMetrics()));
     ui_->steps->setMinimumWidth(StepsWidth(ui_->steps->fontMetrics()));
-    ShowStep(TransferStep::Connecting);
     ui_->keepConnected->setText(msg::kProgressKeepConnected);
     ui_->blocks->setFormat(kBlocksFormat);
-    ui_->blocks->setRange(0, 0);  // busy until the first block moves
     connect(ui_->cancelButton, &QPushButton::clicked, this, [this] { session_.Cancel(); });
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -69,22 +65,17 @@ TransferProgressDialog::~TransferProgressDialog() {
     }
 }
 
-void TransferProgressDialog::ShowStep(TransferStep step) {
-    ui_->steps->setText(QString::fromStdString(TransferStepsText(step)));
+void TransferProgressDialog::ShowSteps(const std::string& lines) {
+    ui_->steps->setText(QString::fromStdString(lines));
 }
 
-void TransferProgressDialog::ShowStatus(const std::string& text) {
-    QString line = QString::fromStdString(text).trimmed();
-    line.replace('\n', ' ');
-    ui_->statusText->setText(line);
+void TransferProgressDialog::ShowStatus(const std::string& line) {
+    ui_->statusText->setText(QString::fromStdString(line));
 }
 
 void TransferProgressDialog::ShowBlocks(int done, int total) {
-    if (total <= 0) {
-        return;
-    }
-    ui_->blocks->setRange(0, total);
-    ui_->blocks->setValue(std::clamp(done, 0, total));
+    ui_->blocks->setRange(0, std::max(total, 0));  // a range of 0 to 0 is busy
+    ui_->blocks->setValue(done);
 }
 
 void TransferProgressDialog::ShowStopping() {

@@ -26,9 +26,8 @@ class TransferProgressDialog : public QDialog, public ProgressDisplay {
                            std::function<void(OutsideStop)> ended);
     ~TransferProgressDialog() override;
 
-    void ShowStep(TransferStep step) override;
-    // The status line's text, on one line.
-    void ShowStatus(const std::string& text) override;
+    void ShowSteps(const std::string& lines) override;
+    void ShowStatus(const std::string& line) override;
     void ShowBlocks(int done, int total) override;
     void ShowStopping() override;
     void RunModal() override;

@@ -173,6 +173,7 @@ class MeasuringBackend final : public SerialBackend {
     }
     std::size_t BytesWaiting() override { return line_.BytesWaiting(); }
     std::string LastError() const override { return line_.LastError(); }
+    LineHealth Health() const override { return line_.Health(); }
 
     Duration reading{0};
     std::size_t sent = 0;

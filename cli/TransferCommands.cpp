@@ -197,7 +197,7 @@ int UploadWithBackupFirst(Images& images, const TransferOptions& o, LineLogFile&
     int stoppedBy = 0;
     const BackupUploadResult result = OnTheLine<BackupUploadResult>(
         images, log, stoppedBy, [&](const TransactionContext& context) {
-            return UploadWithBackup(context, o.port, o.baud,
+            return UploadWithBackup(context, o.port, o.baud, o.backup,
                                     [&](auto image) { return SaveFile(o.backup, image); });
         });
     switch (result) {

@@ -145,6 +145,18 @@ inline constexpr const char* kTransferCancelled =
     "The transfer was cancelled and the link to the processor has ended.";
 inline constexpr const char* kTransferInterrupted =
     "The transfer was interrupted and the link to the processor has ended.";
+// A backup made before an upload went through: where it is. Said instead of a download's words.
+inline constexpr const char* kBackupSavedFormat = "The processor's configuration was saved to %s.";
+// Why a transfer failed, when the line knows: a line of its own beneath the editor's message.
+inline constexpr const char* kCauseFormat = "Cause: %s.";
+inline constexpr const char* kCauseDeviceGone =
+    "the serial device is gone (unplugged, or its other end closed)";
+inline constexpr const char* kCauseLineFailedFormat = "the serial line failed: %s";
+// The port's name, then the system's reason.
+inline constexpr const char* kCauseOpenFailedFormat = "%s could not be opened: %s";
+// Bytes that went out, then bytes the write had.
+inline constexpr const char* kCauseWriteGaveUpFormat =
+    "a write to the line ran out of time with %s of %s bytes sent";
 
 // Connect dialog: the COM port list, the speeds, and which device the chosen entry opens
 inline constexpr const char* kConnectCaption = "Connect to Video Processor";
@@ -182,10 +194,15 @@ inline constexpr const char* kStepConnecting = "Connect to the processor";
 inline constexpr const char* kStepSettingSpeed = "Set the line speed";
 inline constexpr const char* kStepIdentifying = "Identify the processor";
 inline constexpr const char* kStepBlocks = "Move the configuration block by block";
+// An upload after a backup runs in two phases, each with the steps above.
+inline constexpr const char* kPhaseBackup = "Back up the processor's configuration";
+inline constexpr const char* kPhaseUpload = "Upload this configuration";
 inline constexpr const char* kStepDoneMark = "\u2713 ";     // check mark
 inline constexpr const char* kStepCurrentMark = "\u25B6 ";  // right-pointing triangle
 inline constexpr const char* kStepComingMark = "\u25CB ";   // white circle
 inline constexpr const char* kProgressKeepConnected =
     "Keep the processor on and connected until the transfer ends.";
+// After Cancel, until the link has ended.
+inline constexpr const char* kProgressStopping = "Stopping...";
 
 }  // namespace tessera::msg

@@ -16,6 +16,13 @@ enum class TransferStep {
     SettingSpeed,  // the speed change and the check at the chosen speed
     Identifying,   // the identity reply and the firmware check
     Blocks,        // the image moving block by block
+    Done,          // every step has gone through
+};
+
+// The two transactions of an upload that first saves what the processor holds, in order.
+enum class TransferPhase {
+    Backup,  // the processor's configuration downloaded and saved to a file
+    Upload,  // then the editor's configuration uploaded
 };
 
 class UserHost {
@@ -30,6 +37,13 @@ class UserHost {
 
     // The step a transaction has reached. Hosts that print every status text ignore it.
     virtual void ShowStep(TransferStep step) { (void)step; }
+
+    // The transaction of a two-phase transfer that starts now. Hosts that print ignore it.
+    virtual void ShowPhase(TransferPhase phase) { (void)phase; }
+
+    // The status text a transaction writes once the message it is about to show is dismissed: a
+    // progress display shows it beneath that message. The status line gets it by SetStatus alone.
+    virtual void ShowOutcome(const std::string& status) { (void)status; }
 
     // Progress of a long transfer: `done` of `total` blocks, first with 0 done as soon as the
     // total is known. Hosts without a display ignore it.

@@ -52,6 +52,7 @@ class LoggingBackend final : public SerialBackend {
     std::size_t Read(std::span<std::uint8_t> buffer) override;
     std::size_t BytesWaiting() override { return inner_.BytesWaiting(); }
     std::string LastError() const override { return inner_.LastError(); }
+    LineHealth Health() const override { return inner_.Health(); }
 
   private:
     bool Noted(bool ok, const std::string& what);

@@ -32,6 +32,14 @@ struct LineSettings {
     int parity = protocol::kParityNone;  // 0 none, 1 odd, 2 even; any other value: none
 };
 
+// How a line stands after its reads and writes since it was opened. A read or write that only ran
+// out of time leaves it Working; that is how the protocol waits.
+enum class LineHealth {
+    Working,
+    Failed,  // the system failed a read or write; LastError says why
+    Gone,    // the device has gone (unplugged, the far end closed) until the next open
+};
+
 class SerialBackend {
   public:
     virtual ~SerialBackend() = default;
@@ -58,6 +66,9 @@ class SerialBackend {
 
     // The system's reason for the last failure, for detail beside the editor's own text.
     virtual std::string LastError() const = 0;
+
+    // Lines that cannot tell a failure from a time-out always read as Working.
+    virtual LineHealth Health() const { return LineHealth::Working; }
 };
 
 }  // namespace tessera

@@ -51,6 +51,7 @@ class SimBackend final : public SerialBackend {
     std::size_t Read(std::span<std::uint8_t> buffer) override;
     std::size_t BytesWaiting() override;
     std::string LastError() const override { return lastError_; }
+    LineHealth Health() const override { return gone_ ? LineHealth::Gone : LineHealth::Working; }
 
     // Bytes that start arriving from the far end now, at the line rate of the editor's speed.
     void Deliver(std::span<const std::uint8_t> bytes);

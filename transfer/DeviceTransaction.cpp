@@ -5,6 +5,7 @@
 #include "common/FillMessage.h"
 #include "common/Messages.h"
 #include "device/CommandExchange.h"
+#include "device/FailureWatch.h"
 #include "device/Identity.h"
 #include "device/Protocol.h"
 #include "device/SerialPort.h"
@@ -14,20 +15,14 @@
 namespace tessera {
 namespace {
 
-// The system's reason an open failed, as detail after the editor's own message.
-std::string WithOpenDetail(const char* message, const std::string& portName,
-                           const std::string& openError) {
-    std::string text = message;
-    if (!openError.empty()) {
-        text += "\n\n" + portName + ": " + openError;
-    }
-    return text;
-}
-
 class Transaction {
   public:
     Transaction(const TransactionContext& context, const std::string& portName, int baudRate)
-        : c_(context), port_(context.backend, context.clock), name_(portName), baud_(baudRate) {}
+        : c_(context),
+          watch_(context.backend),
+          port_(watch_, context.clock),
+          name_(portName),
+          baud_(baudRate) {}
 
     TransactionResult Run(TransferDirection direction);
 
@@ -66,8 +61,20 @@ class Transaction {
         c_.host.SetStatus(msg::kStatusTransferStopped);
         result_ = TransactionResult::Stopped;
     }
+    // A failure's message, with why the line failed beneath it when that is known.
+    void ShowFailure(const std::string& text, MessageIcon icon) {
+        c_.host.ShowMessage(watch_.WithCause(text), icon);
+    }
+    // The message of a way out, then its status text: a progress display beneath the message
+    // shows that status at once, the status line only once the message is dismissed.
+    void EndWith(const std::string& message, const char* status) {
+        c_.host.ShowOutcome(status);
+        c_.host.ShowMessage(message, MessageIcon::None);
+        c_.host.SetStatus(status);
+    }
 
     const TransactionContext& c_;
+    FailureWatch watch_;  // beneath the port, so every open, read and write passes it
     SerialPort port_;
     std::string name_;
     int baud_;
@@ -79,7 +86,6 @@ class Transaction {
 bool Transaction::Connect() {
     c_.host.ShowStep(TransferStep::Connecting);
     port_.Open(name_, protocol::kConnectBaud, protocol::kParityNone);
-    const std::string openError = port_.LastOpenError();
     DrainInput(port_);
     SendCommand(port_, protocol::kAccessCode);
     c_.host.SetStatus(msg::kStatusConnecting);
@@ -88,8 +94,7 @@ bool Transaction::Connect() {
         return false;
     }
     if (!HandshakeAnswered()) {
-        c_.host.ShowMessage(WithOpenDetail(msg::kConnectFailed, name_, openError),
-                            MessageIcon::Stop);
+        ShowFailure(msg::kConnectFailed, MessageIcon::Stop);
         port_.Close();
         return false;
     }
@@ -106,7 +111,6 @@ bool Transaction::ChangeSpeed() {
     port_.Close();
     c_.clock.Sleep(protocol::kReopenPause);
     port_.Open(name_, baud_, protocol::kParityNone);
-    const std::string openError = port_.LastOpenError();
     // From here on the processor listens at the new speed, so a stop's X goes out at it.
     if (Stopping()) {
         return false;
@@ -123,7 +127,8 @@ bool Transaction::ChangeSpeed() {
         return false;
     }
     if (!HandshakeAnswered()) {
-        c_.host.ShowMessage(WithOpenDetail(msg::kSpeedFailed, name_, openError), MessageIcon::Stop);
+        c_.host.ShowOutcome(msg::kStatusConnectFailed);
+        ShowFailure(msg::kSpeedFailed, MessageIcon::Stop);
         c_.host.SetStatus(msg::kStatusConnectFailed);
         EndLink();
         return false;
@@ -146,7 +151,7 @@ bool Transaction::Identify() {
         c_.host.SetStatus(UnknownDeviceStatus(identity_));
         SendByte(protocol::kEndLink);
         port_.Close();
-        c_.host.ShowMessage(msg::kUnknownDevice, MessageIcon::Stop);
+        ShowFailure(msg::kUnknownDevice, MessageIcon::Stop);
         return false;
     }
     model_ = std::string(*name);
@@ -155,7 +160,7 @@ bool Transaction::Identify() {
     }
     c_.host.SetStatus(IdentityStatus(model_, identity_));
     if (CompareRevision(identity_.revision, protocol::kOldestRevision) < 0) {
-        c_.host.ShowMessage(msg::kFirmwareTooOld, MessageIcon::Stop);
+        ShowFailure(msg::kFirmwareTooOld, MessageIcon::Stop);
         EndLink();
         return false;
     }
@@ -175,12 +180,16 @@ TransactionResult Transaction::Download() {
         return result_;
     }
     if (result != TransferResult::Ok) {
-        c_.host.ShowMessage(FillMessage(msg::kDownloadFailedFormat, model_), MessageIcon::None);
-        c_.host.SetStatus(msg::kStatusDownloadFailed);
+        EndWith(watch_.WithCause(FillMessage(msg::kDownloadFailedFormat, model_)),
+                msg::kStatusDownloadFailed);
         return TransactionResult::Failed;
     }
-    c_.host.ShowMessage(FillMessage(msg::kDownloadDoneFormat, model_), MessageIcon::None);
-    c_.host.SetStatus(msg::kStatusDownloadDone);
+    c_.host.ShowStep(TransferStep::Done);
+    if (c_.backup) {
+        c_.host.SetStatus(msg::kStatusDownloadDone);  // the backup's own message follows its save
+    } else {
+        EndWith(FillMessage(msg::kDownloadDoneFormat, model_), msg::kStatusDownloadDone);
+    }
     return TransactionResult::Ok;
 }
 
@@ -198,15 +207,15 @@ TransactionResult Transaction::Upload() {
     }
     if (result != TransferResult::Ok) {
         EndLink();
-        c_.host.ShowMessage(FillMessage(msg::kUploadFailedFormat, model_), MessageIcon::None);
-        c_.host.SetStatus(msg::kStatusUploadFailed);
+        EndWith(watch_.WithCause(FillMessage(msg::kUploadFailedFormat, model_)),
+                msg::kStatusUploadFailed);
         return TransactionResult::Failed;
     }
     SendCommand(port_, protocol::kEndAndShutDown);
     c_.clock.Sleep(protocol::kLinkEndPause);
     port_.Close();
-    c_.host.ShowMessage(FillMessage(msg::kUploadDoneFormat, model_), MessageIcon::None);
-    c_.host.SetStatus(msg::kStatusUploadDone);
+    c_.host.ShowStep(TransferStep::Done);
+    EndWith(FillMessage(msg::kUploadDoneFormat, model_), msg::kStatusUploadDone);
     return TransactionResult::Ok;
 }
 

@@ -27,6 +27,9 @@ struct TransactionContext {
     const StopToken& stop;
     // When given, receives the name of the model the processor identified itself as.
     std::string* identifiedModel = nullptr;
+    // A download made as a backup: whoever saves it says so, naming the file, and the transaction
+    // shows no download's completion message.
+    bool backup = false;
 };
 
 // Ok when the transfer succeeded, Failed on every failure, Stopped when stopped on request.

@@ -23,8 +23,10 @@ enum class BackupUploadResult {
 using SaveBackup = std::function<bool(std::span<const std::uint8_t> image)>;
 
 // A download into images of its own, `save` of the result, then the upload of `context`'s images;
-// each step only when the one before succeeded. The editor's images are never replaced.
+// each step only when the one before succeeded. The editor's images are never replaced. A saved
+// backup is announced as such, naming `backupName`, never as a download.
 BackupUploadResult UploadWithBackup(const TransactionContext& context, const std::string& portName,
-                                    int baudRate, const SaveBackup& save);
+                                    int baudRate, const std::string& backupName,
+                                    const SaveBackup& save);
 
 }  // namespace tessera

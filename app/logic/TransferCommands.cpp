@@ -58,6 +58,8 @@ class LogNotingHost final : public UserHost {
     }
     void ShowProgress(int done, int total) override { inner_.ShowProgress(done, total); }
     void ShowStep(TransferStep step) override { inner_.ShowStep(step); }
+    void ShowPhase(TransferPhase phase) override { inner_.ShowPhase(phase); }
+    void ShowOutcome(const std::string& status) override { inner_.ShowOutcome(status); }
 
   private:
     UserHost& inner_;
@@ -72,11 +74,11 @@ struct WindowImages {
     ExtendedImage& extended;
 };
 
-// The connect dialog's answer turned into one transaction with the wait cursor shown for it
-// alone, in a line log when the user keeps one.
+// The connect dialog's answer turned into one transfer with the wait cursor shown for it alone,
+// in a line log when the user keeps one; its display shows the steps of `plan`.
 TransactionResult Transact(EditorWindow& window, WindowImages images, TransferLine& line,
                            const char* title, const char* what, std::string* model,
-                           const Work& work) {
+                           TransferPlan plan, const Work& work) {
     EditorView& view = window.view();
     const std::optional<LineLogTarget> log = window.OpenLineLog(what);
     const LogNote note(log);
@@ -93,10 +95,13 @@ TransactionResult Transact(EditorWindow& window, WindowImages images, TransferLi
     ExtendedImage extended = images.extended;
     {
         WaitCursor cursor(view);
-        result = window.Session().Run(title, view, stop, [&](UserHost& host) {
-            LogNotingHost noting(host, note);
-            return work({backend, clock, noting, compact, extended, stop, model});
-        });
+        result = window.Session().Run(
+            title, view, stop,
+            [&](UserHost& host) {
+                LogNotingHost noting(host, note);
+                return work({backend, clock, noting, compact, extended, stop, model});
+            },
+            plan);
     }
     images.compact = compact;
     images.extended = extended;
@@ -159,7 +164,8 @@ TransactionResult UploadAfterBackup(const TransactionContext& context, const Ask
         }
         return saved.ok;
     };
-    switch (UploadWithBackup(context, PortNameOf(asked.choice), BaudRateOf(asked.choice), save)) {
+    switch (UploadWithBackup(context, PortNameOf(asked.choice), BaudRateOf(asked.choice),
+                             asked.backupPath, save)) {
         case BackupUploadResult::Uploaded:
             return TransactionResult::Ok;
         case BackupUploadResult::Stopped:
@@ -185,7 +191,7 @@ void RunDownload(EditorWindow& window, const TransferLineFactory& makeLine) {
     const TransactionResult result =
         !asked->line ? LineMissing(window.view())
                      : Transact(window, {window.compactImage_, window.extendedImage_}, *asked->line,
-                                msg::kDownloadLabel, "download", &model,
+                                msg::kDownloadLabel, "download", &model, TransferPlan::Single,
                                 [&](const TransactionContext& context) {
                                     return DeviceTransaction(context, PortNameOf(asked->choice),
                                                              BaudRateOf(asked->choice),
@@ -217,8 +223,10 @@ void RunUpload(EditorWindow& window, const TransferLineFactory& makeLine) {
         return;
     }
     // The transaction reports every outcome itself; the window's state stays as it was.
+    const TransferPlan plan =
+        asked->backupPath.empty() ? TransferPlan::Single : TransferPlan::BackupThenUpload;
     Transact(window, {window.compactImage_, window.extendedImage_}, *asked->line, msg::kUploadLabel,
-             "upload", nullptr, [&](const TransactionContext& context) {
+             "upload", nullptr, plan, [&](const TransactionContext& context) {
                  if (!asked->backupPath.empty()) {
                      return UploadAfterBackup(context, *asked);
                  }

@@ -10,13 +10,13 @@ namespace tessera {
 // The host the worker sees: each call runs on the UI thread while the worker waits.
 class TransferSession::WorkerHost final : public UserHost {
   public:
-    WorkerHost(TransferSession& session, ProgressDisplay& display, UserHost& window)
-        : session_(session), display_(display), window_(window) {}
+    WorkerHost(TransferSession& session, TransferProgress& progress, UserHost& window)
+        : session_(session), progress_(progress), window_(window) {}
 
     void SetStatus(const std::string& text) override {
         session_.frontEnd_.RunOnUiThread([&] {
             window_.SetStatus(text);
-            display_.ShowStatus(text);
+            progress_.Status(text);
         });
     }
     void ShowMessage(const std::string& text, MessageIcon icon) override {
@@ -27,15 +27,21 @@ class TransferSession::WorkerHost final : public UserHost {
         });
     }
     void ShowStep(TransferStep step) override {
-        session_.frontEnd_.RunOnUiThread([&] { display_.ShowStep(step); });
+        session_.frontEnd_.RunOnUiThread([&] { progress_.Step(step); });
+    }
+    void ShowPhase(TransferPhase phase) override {
+        session_.frontEnd_.RunOnUiThread([&] { progress_.Phase(phase); });
+    }
+    void ShowOutcome(const std::string& status) override {
+        session_.frontEnd_.RunOnUiThread([&] { progress_.Outcome(status); });
     }
     void ShowProgress(int done, int total) override {
-        session_.frontEnd_.RunOnUiThread([&] { display_.ShowBlocks(done, total); });
+        session_.frontEnd_.RunOnUiThread([&] { progress_.Blocks(done, total); });
     }
 
   private:
     TransferSession& session_;
-    ProgressDisplay& display_;
+    TransferProgress& progress_;
     UserHost& window_;
 };
 
@@ -58,14 +64,14 @@ class Raised {
 // What Cancel reaches, for the life of the object: a transfer that has ended has nothing to stop.
 class TransferSession::Current {
   public:
-    Current(TransferSession& session, StopToken& stop, ProgressDisplay& display)
+    Current(TransferSession& session, StopToken& stop, TransferProgress& progress)
         : session_(session) {
         session_.stop_ = &stop;
-        session_.display_ = &display;
+        session_.progress_ = &progress;
     }
     ~Current() {
         session_.stop_ = nullptr;
-        session_.display_ = nullptr;
+        session_.progress_ = nullptr;
     }
     Current(const Current&) = delete;
     Current& operator=(const Current&) = delete;
@@ -75,15 +81,16 @@ class TransferSession::Current {
 };
 
 TransactionResult TransferSession::Run(const std::string& title, UserHost& window, StopToken& stop,
-                                       const Transaction& transaction) {
+                                       const Transaction& transaction, TransferPlan plan) {
     if (busy_) {
         return TransactionResult::Failed;
     }
     const Raised busy(busy_);
     unattended_ = false;
     const std::unique_ptr<ProgressDisplay> display = frontEnd_.MakeProgressDisplay(title, *this);
-    const Current current(*this, stop, *display);
-    WorkerHost host(*this, *display, window);
+    TransferProgress progress(*display, plan);
+    const Current current(*this, stop, progress);
+    WorkerHost host(*this, progress, window);
     TransactionResult result = TransactionResult::Failed;
     bool escaped = false;
     std::thread worker([&] {
@@ -110,7 +117,7 @@ void TransferSession::Cancel() {
         return;
     }
     stop_->Request();
-    display_->ShowStopping();
+    progress_->Stopping();
 }
 
 void TransferSession::StopFromOutside() {

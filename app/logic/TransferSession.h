@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/logic/TransferProgress.h"
 #include "common/UserHost.h"
 #include "device/StopToken.h"
 #include "transfer/TransferResult.h"
@@ -14,20 +15,6 @@
 namespace tessera {
 
 class TransferSession;
-
-// The modal display of a running transfer, drawn by a front-end. Called on the UI thread only.
-class ProgressDisplay {
-  public:
-    virtual ~ProgressDisplay() = default;
-    virtual void ShowStep(TransferStep step) = 0;
-    virtual void ShowStatus(const std::string& text) = 0;
-    virtual void ShowBlocks(int done, int total) = 0;
-    // Cancel has been asked for: the display shows that the transfer is stopping.
-    virtual void ShowStopping() = 0;
-    // Modal: returns once Close has been called, never before.
-    virtual void RunModal() = 0;
-    virtual void Close() = 0;
-};
 
 // What a front-end supplies to a transfer.
 class TransferFrontEnd {
@@ -49,11 +36,11 @@ class TransferSession {
     TransferSession& operator=(const TransferSession&) = delete;
 
     // On the UI thread: runs `transaction` on a worker to its end and returns its result. Status
-    // texts go to `window` as well as to the display, messages to `window` alone. An exception
-    // on the worker is shown as "Internal error" and fails the transaction. Refused (Failed)
-    // while another runs.
+    // texts go to `window` as well as to the display, messages to `window` alone; the display
+    // shows the steps of `plan`. An exception on the worker is shown as "Internal error" and fails
+    // the transaction. Refused (Failed) while another runs.
     TransactionResult Run(const std::string& title, UserHost& window, StopToken& stop,
-                          const Transaction& transaction);
+                          const Transaction& transaction, TransferPlan plan = TransferPlan::Single);
 
     // True from the start of Run until it returns, however it ends.
     bool Busy() const { return busy_; }
@@ -77,7 +64,7 @@ class TransferSession {
     bool busy_ = false;
     bool unattended_ = false;
     StopToken* stop_ = nullptr;
-    ProgressDisplay* display_ = nullptr;
+    TransferProgress* progress_ = nullptr;
 };
 
 }  // namespace tessera

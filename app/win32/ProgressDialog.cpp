@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/logic/ControlIds.h"
-#include "app/logic/TransferSteps.h"
 #include "app/win32/SystemLibraries.h"
 #include "common/Messages.h"
 #include "platform/windows/WinText.h"
@@ -16,15 +15,6 @@ namespace {
 // The blocks under the bar, as this display words them.
 std::string BlocksText(int done, int total) {
     return std::to_string(done) + " of " + std::to_string(total) + " blocks";
-}
-
-// One line: some status texts end with a line feed of their own.
-std::string OneLine(std::string text) {
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    while (!text.empty() && text.back() == ' ') {
-        text.pop_back();
-    }
-    return text;
 }
 
 // Message boxes of this thread still open when the session ends: nobody is there to answer them,
@@ -71,29 +61,59 @@ void ProgressDialog::Close() {
     }
 }
 
-void ProgressDialog::ShowStep(TransferStep step) {
-    ::SetDlgItemTextW(dialog_, ctl::kProgressSteps, Widen(TransferStepsText(step)).c_str());
+void ProgressDialog::ShowSteps(const std::string& lines) {
+    steps_ = Widen(lines);
+    DrawSteps();
 }
 
-void ProgressDialog::ShowStatus(const std::string& text) {
-    ::SetDlgItemTextW(dialog_, ctl::kProgressStatus, Widen(OneLine(text)).c_str());
+void ProgressDialog::ShowStatus(const std::string& line) {
+    status_ = Widen(line);
+    DrawStatus();
 }
 
 void ProgressDialog::ShowBlocks(int done, int total) {
-    if (total <= 0) {
-        return;
-    }
-    const int shown = std::clamp(done, 0, total);
-    const HWND bar = ::GetDlgItem(dialog_, ctl::kProgressBlocks);
-    SetMarquee(bar, false);
-    ::SendMessageW(bar, PBM_SETRANGE32, 0, total);
-    ::SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(shown), 0);
-    ::SetDlgItemTextW(dialog_, ctl::kProgressBlocksText, Widen(BlocksText(shown, total)).c_str());
+    blocksDone_ = std::clamp(done, 0, std::max(total, 0));
+    blocksTotal_ = std::max(total, 0);
+    DrawBlocks();
 }
 
 void ProgressDialog::ShowStopping() {
     // Cancel asks once; the transfer ends the link at its next command or block.
-    ::EnableWindow(::GetDlgItem(dialog_, IDCANCEL), FALSE);
+    stopping_ = true;
+    DrawCancel();
+}
+
+void ProgressDialog::DrawSteps() const {
+    if (dialog_ != nullptr) {
+        ::SetDlgItemTextW(dialog_, ctl::kProgressSteps, steps_.c_str());
+    }
+}
+
+void ProgressDialog::DrawStatus() const {
+    if (dialog_ != nullptr) {
+        ::SetDlgItemTextW(dialog_, ctl::kProgressStatus, status_.c_str());
+    }
+}
+
+void ProgressDialog::DrawBlocks() const {
+    if (dialog_ == nullptr) {
+        return;
+    }
+    const HWND bar = ::GetDlgItem(dialog_, ctl::kProgressBlocks);
+    const bool busy = blocksTotal_ == 0;  // no count until the first block moves
+    SetMarquee(bar, busy);
+    if (!busy) {
+        ::SendMessageW(bar, PBM_SETRANGE32, 0, blocksTotal_);
+        ::SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(blocksDone_), 0);
+    }
+    ::SetDlgItemTextW(dialog_, ctl::kProgressBlocksText,
+                      busy ? L"" : Widen(BlocksText(blocksDone_, blocksTotal_)).c_str());
+}
+
+void ProgressDialog::DrawCancel() const {
+    if (dialog_ != nullptr) {
+        ::EnableWindow(::GetDlgItem(dialog_, IDCANCEL), stopping_ ? FALSE : TRUE);
+    }
 }
 
 INT_PTR CALLBACK ProgressDialog::Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -102,10 +122,12 @@ INT_PTR CALLBACK ProgressDialog::Proc(HWND dialog, UINT message, WPARAM wParam, 
         auto* self = reinterpret_cast<ProgressDialog*>(lParam);
         self->dialog_ = dialog;
         ::SetWindowTextW(dialog, self->title_.c_str());
-        self->ShowStep(TransferStep::Connecting);
         ::SetDlgItemTextW(dialog, ctl::kProgressKeepConnected,
                           Widen(msg::kProgressKeepConnected).c_str());
-        SetMarquee(::GetDlgItem(dialog, ctl::kProgressBlocks), true);  // until the first block
+        self->DrawSteps();
+        self->DrawStatus();
+        self->DrawBlocks();
+        self->DrawCancel();
         if (self->closed_) {
             ::EndDialog(dialog, IDOK);
         }

@@ -14,8 +14,8 @@ class ProgressDialog final : public ProgressDisplay {
   public:
     ProgressDialog(HWND owner, const std::string& title, TransferSession& session);
 
-    void ShowStep(TransferStep step) override;
-    void ShowStatus(const std::string& text) override;
+    void ShowSteps(const std::string& lines) override;
+    void ShowStatus(const std::string& line) override;
     void ShowBlocks(int done, int total) override;
     void ShowStopping() override;
     void RunModal() override;
@@ -30,12 +30,23 @@ class ProgressDialog final : public ProgressDisplay {
     // The session ends: the system ends the process once WM_ENDSESSION returns, so the worker's
     // calls are served here until it has ended the link.
     void ServeUntilClosed();
+    // Each draws its part of the kept state into the dialog, once it exists.
+    void DrawSteps() const;
+    void DrawStatus() const;
+    void DrawBlocks() const;
+    void DrawCancel() const;
 
     HWND owner_;
     std::wstring title_;
     TransferSession& session_;
     HWND dialog_ = nullptr;
     bool closed_ = false;
+    // What the display shows, kept for the dialog that exists only once RunModal has begun.
+    std::wstring steps_;
+    std::wstring status_;
+    int blocksDone_ = 0;
+    int blocksTotal_ = 0;
+    bool stopping_ = false;
 };
 
 }  // namespace tessera::win32

@@ -42,6 +42,11 @@ void TermiosBackend::Fail(int error) {
     lastError_ = std::strerror(error);
 }
 
+void TermiosBackend::FailLine(int error) {
+    Fail(error);
+    failed_ = true;
+}
+
 bool TermiosBackend::OpenDevice(const std::string& portName) {
     CloseDevice();
     lastError_.clear();
@@ -77,6 +82,7 @@ bool TermiosBackend::OpenDevice(const std::string& portName) {
     }
     ::ioctl(fd_, TIOCEXCL);
     gone_ = false;
+    failed_ = false;
     FlushInput(fd_);  // a pty keeps what was queued before the last close; a UART would not
     return true;
 }
@@ -121,6 +127,7 @@ void TermiosBackend::CloseDevice() {
     ::close(fd_);
     fd_ = -1;
     gone_ = false;
+    failed_ = false;
 }
 
 void TermiosBackend::MarkGone() {
@@ -178,7 +185,7 @@ std::size_t TermiosBackend::Write(std::span<const std::uint8_t> bytes) {
             if (MeansGone(errno)) {
                 MarkGone();
             } else {
-                Fail(errno);
+                FailLine(errno);
             }
             return done;
         }
@@ -231,7 +238,7 @@ std::size_t TermiosBackend::Read(std::span<std::uint8_t> buffer) {
             if (MeansGone(errno)) {
                 MarkGone();
             } else {
-                Fail(errno);
+                FailLine(errno);
             }
             break;
         }

@@ -30,6 +30,9 @@ class TermiosBackend final : public SerialBackend {
     std::size_t Read(std::span<std::uint8_t> buffer) override;
     std::size_t BytesWaiting() override;
     std::string LastError() const override { return lastError_; }
+    LineHealth Health() const override {
+        return gone_ ? LineHealth::Gone : failed_ ? LineHealth::Failed : LineHealth::Working;
+    }
 
     // True once the device has gone away (unplugged, or the far end of a pty closed).
     bool DeviceGone() const { return gone_; }
@@ -45,10 +48,13 @@ class TermiosBackend final : public SerialBackend {
     std::size_t AwaitOutputQueue(std::chrono::nanoseconds deadline);
     void MarkGone();
     void Fail(int error);
+    // A read or write the system failed for a reason other than the device going.
+    void FailLine(int error);
 
     Resolver resolve_;
     int fd_ = -1;
     bool gone_ = false;
+    bool failed_ = false;
     SerialTimeouts timeouts_;
     int baud_ = 0;
     std::string lastError_;

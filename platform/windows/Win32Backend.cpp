@@ -53,9 +53,26 @@ void Win32Backend::Fail(const char* call) {
     lastError_ = std::string(call) + ": " + SystemReason(::GetLastError());
 }
 
+void Win32Backend::FailLine(const char* call) {
+    const DWORD error = ::GetLastError();
+    lastError_ = std::string(call) + ": " + SystemReason(error);
+    // What the serial drivers answer once their device has been unplugged.
+    const bool gone = error == ERROR_DEVICE_REMOVED || error == ERROR_DEVICE_NOT_CONNECTED ||
+                      error == ERROR_BAD_COMMAND || error == ERROR_ACCESS_DENIED ||
+                      error == ERROR_FILE_NOT_FOUND;
+    // A time-out is how a paced line waits, not a failure of it.
+    const bool timedOut = error == ERROR_SEM_TIMEOUT || error == ERROR_TIMEOUT;
+    if (gone) {
+        health_ = LineHealth::Gone;
+    } else if (!timedOut && health_ == LineHealth::Working) {
+        health_ = LineHealth::Failed;
+    }
+}
+
 bool Win32Backend::OpenDevice(const std::string& portName) {
     CloseDevice();
     lastError_.clear();
+    health_ = LineHealth::Working;
     const std::string device = DeviceNameOf(portName);
     const HANDLE handle = ::CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                         OPEN_EXISTING, 0, nullptr);
@@ -109,6 +126,7 @@ void Win32Backend::CloseDevice() {
         ::CloseHandle(AsHandle(handle_));
         handle_ = nullptr;
     }
+    health_ = LineHealth::Working;
 }
 
 std::size_t Win32Backend::Write(std::span<const std::uint8_t> bytes) {
@@ -120,7 +138,7 @@ std::size_t Win32Backend::Write(std::span<const std::uint8_t> bytes) {
     DWORD written = 0;
     if (::WriteFile(AsHandle(handle_), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
                     nullptr) == 0) {
-        Fail("WriteFile");
+        FailLine("WriteFile");
     }
     return written;
 }
@@ -132,7 +150,7 @@ std::size_t Win32Backend::Read(std::span<std::uint8_t> buffer) {
     DWORD got = 0;
     if (::ReadFile(AsHandle(handle_), buffer.data(), static_cast<DWORD>(buffer.size()), &got,
                    nullptr) == 0) {
-        Fail("ReadFile");
+        FailLine("ReadFile");
         return 0;
     }
     return got;
@@ -145,7 +163,7 @@ std::size_t Win32Backend::BytesWaiting() {
     DWORD errors = 0;
     COMSTAT status{};
     if (::ClearCommError(AsHandle(handle_), &errors, &status) == 0) {
-        Fail("ClearCommError");
+        FailLine("ClearCommError");
         return 0;
     }
     return status.cbInQue;

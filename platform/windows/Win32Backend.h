@@ -24,11 +24,15 @@ class Win32Backend final : public SerialBackend {
     std::size_t Read(std::span<std::uint8_t> buffer) override;
     std::size_t BytesWaiting() override;
     std::string LastError() const override { return lastError_; }
+    LineHealth Health() const override { return health_; }
 
   private:
     void Fail(const char* call);
+    // A read or write the system failed: the line is gone or failed, as the error says.
+    void FailLine(const char* call);
 
     void* handle_ = nullptr;  // a HANDLE; null when no port is open
+    LineHealth health_ = LineHealth::Working;
     std::string lastError_;
 };
 

@@ -87,6 +87,7 @@ class FakeEditorView : public EditorView, public LineLogStore {
     }
     void ShowMessage(const std::string& text, MessageIcon icon) override {
         messages.push_back({text, icon});
+        displayAtMessage.push_back(display);
         events.push_back("message " + text);
     }
     std::optional<ConnectChoice> AskConnection(const ConnectChoice& opening,
@@ -126,8 +127,18 @@ class FakeEditorView : public EditorView, public LineLogStore {
     std::deque<SaveChangesAnswer> saveChangesAnswers;
     std::vector<std::string> saveChangesQuestions;
     std::string windowTitle;
-    std::vector<TransferStep> steps;
-    std::vector<std::pair<int, int>> progress;  // done, total
+    // What the progress display shows while it is open.
+    struct DisplayState {
+        bool open = false;
+        std::string steps;
+        std::string status;
+        std::pair<int, int> blocks;  // done, total; a total of 0 is busy
+        bool cancelOffered = true;
+    };
+    DisplayState display;
+    std::vector<DisplayState> displayAtMessage;  // beneath each of `messages`
+    std::vector<std::string> stepLists;          // every step list the display showed
+    std::vector<std::pair<int, int>> progress;   // done, total, as counted
     // Each connect dialog takes the next answer; nothing queued means the user cancelled.
     std::deque<std::optional<ConnectChoice>> connectAnswers;
     std::vector<ConnectChoice> connectOpenings;  // what each connect dialog opened at
@@ -191,23 +202,38 @@ class FakeEditorView : public EditorView, public LineLogStore {
     // The transfer's display: records the steps and blocks, and presses Cancel as told.
     class Progress final : public ProgressDisplay {
       public:
-        Progress(FakeEditorView& view, TransferSession& session) : view_(view), session_(session) {}
-        void ShowStep(TransferStep step) override {
-            view_.steps.push_back(step);
-            view_.events.push_back("step " + std::to_string(static_cast<int>(step)));
+        Progress(FakeEditorView& view, TransferSession& session) : view_(view), session_(session) {
+            view_.display = DisplayState{};
+            view_.display.open = true;
         }
-        void ShowStatus(const std::string& text) override {
-            if (text == view_.cancelAtStatus) {
+        void ShowSteps(const std::string& lines) override {
+            view_.display.steps = lines;
+            view_.stepLists.push_back(lines);
+        }
+        void ShowStatus(const std::string& line) override {
+            view_.display.status = line;
+            if (line == view_.cancelAtStatus) {
                 session_.Cancel();  // the user presses Cancel as this status shows
             }
-            if (text == view_.stopFromOutsideAtStatus) {
+            if (line == view_.stopFromOutsideAtStatus) {
                 session_.StopFromOutside();
             }
         }
-        void ShowBlocks(int done, int total) override { view_.progress.emplace_back(done, total); }
-        void ShowStopping() override { view_.events.push_back("stopping"); }
+        void ShowBlocks(int done, int total) override {
+            view_.display.blocks = {done, total};
+            if (total > 0) {
+                view_.progress.emplace_back(done, total);
+            }
+        }
+        void ShowStopping() override {
+            view_.display.cancelOffered = false;
+            view_.events.push_back("stopping");
+        }
         void RunModal() override { view_.ui.ServeUntil(closed_); }
-        void Close() override { closed_ = true; }
+        void Close() override {
+            closed_ = true;
+            view_.display.open = false;
+        }
 
       private:
         FakeEditorView& view_;

@@ -28,6 +28,11 @@ using tessera::testing::Line;
 
 const std::string kCaption = "Corvane Configuration Editor V1.1";
 
+// The progress display's step list once a transaction has gone through.
+const std::string kAllStepsDone =
+    "\u2713 Connect to the processor\n\u2713 Set the line speed\n\u2713 Identify the processor\n"
+    "\u2713 Move the configuration block by block";
+
 sim::ProcessorConfig Processor(int modelCode, const std::vector<const char*>& faults = {}) {
     sim::ProcessorConfig config;
     config.modelCode = modelCode;
@@ -228,10 +233,13 @@ TEST(TransferCommands, ADownloadReplacesBothImagesAndSetsTheLoadedStateButNotThe
         EXPECT_EQ(bench.Take(), shown);
         EXPECT_EQ(bench.view.windowTitle, kCaption + " - " + c.name);
 
-        // The progress display went through every step, and counted blocks before the first.
-        EXPECT_EQ(bench.view.steps,
-                  (std::vector<TransferStep>{TransferStep::Connecting, TransferStep::SettingSpeed,
-                                             TransferStep::Identifying, TransferStep::Blocks}));
+        // The progress display went through every step, each ticked before the message came
+        // with the status that follows it, and counted blocks before the first.
+        ASSERT_EQ(bench.view.displayAtMessage.size(), 1u);
+        const auto& beneath = bench.view.displayAtMessage[0];
+        EXPECT_TRUE(beneath.open);
+        EXPECT_EQ(beneath.steps, kAllStepsDone);
+        EXPECT_EQ(beneath.status, msg::kStatusDownloadDone);
         const int blocks = c.layout == Layout::Extended ? 46 : 41;
         ASSERT_FALSE(bench.view.progress.empty());
         EXPECT_EQ(bench.view.progress.front(), std::make_pair(0, blocks));
@@ -288,7 +296,8 @@ TEST(TransferCommands, AFailedDownloadClearsTheLoadedStateAndKeepsTheImages) {
          Processor(3),
          {1, 1},
          msg::kStatusConnecting,
-         {std::string(msg::kConnectFailed) + "\n\nCOM2: No such file or directory",
+         {std::string(msg::kConnectFailed) +
+              "\nCause: COM2 could not be opened: No such file or directory.",
           MessageIcon::Stop}},
     };
     for (const Case& c : cases) {
@@ -398,6 +407,11 @@ TEST(TransferCommands, CancelDuringATransferEndsTheLinkAndLeavesTheWindowAsAFail
 
         EXPECT_EQ(bench.view.messages,
                   (std::vector<Message>{{msg::kTransferCancelled, MessageIcon::None}}));
+        // From the press until the link had ended the display said so, Cancel offered no more;
+        // the message came once it had closed.
+        EXPECT_EQ(bench.view.display.status, msg::kProgressStopping);
+        EXPECT_FALSE(bench.view.display.cancelOffered);
+        EXPECT_FALSE(bench.view.displayAtMessage.at(0).open);
         EXPECT_EQ(bench.view.waitDepth, 0);
         EXPECT_FALSE(bench.line.processor.InConfigurationMode());
         EXPECT_FALSE(bench.line.processor.LastUpload().has_value());
@@ -454,6 +468,38 @@ TEST(TransferBackup, TheProcessorsConfigurationIsSavedBeforeTheUploadReplacesIt)
     EXPECT_TRUE(bench.line.processor.LastUpload().has_value());
     EXPECT_EQ(bench.view.transactions.size(), 1u);
     EXPECT_EQ(bench.view[ctl::kStatusLine].text, msg::kStatusUploadDone);
+
+    // The backup is announced as one, naming its file, never as a download; beneath each message
+    // the display shows the phase that has gone through, every step ticked.
+    EXPECT_EQ(bench.view.messages,
+              (std::vector<Message>{
+                  {"The processor's configuration was saved to " + backup + ".", MessageIcon::None},
+                  {"Uploading configuration to Damson is complete.\nUnit being shutdown",
+                   MessageIcon::None}}));
+    ASSERT_EQ(bench.view.displayAtMessage.size(), 2u);
+    const auto& backedUp = bench.view.displayAtMessage[0];
+    EXPECT_EQ(backedUp.steps,
+              "\u2713 Back up the processor's configuration\n"
+              "    \u2713 Connect to the processor\n"
+              "    \u2713 Set the line speed\n"
+              "    \u2713 Identify the processor\n"
+              "    \u2713 Move the configuration block by block\n"
+              "\u25CB Upload this configuration");
+    EXPECT_EQ(backedUp.status, msg::kStatusDownloadDone);
+    const auto& uploaded = bench.view.displayAtMessage[1];
+    EXPECT_EQ(uploaded.steps,
+              "\u2713 Back up the processor's configuration\n"
+              "\u2713 Upload this configuration\n"
+              "    \u2713 Connect to the processor\n"
+              "    \u2713 Set the line speed\n"
+              "    \u2713 Identify the processor\n"
+              "    \u2713 Move the configuration block by block");
+    EXPECT_EQ(uploaded.status, msg::kStatusUploadDone);
+    // The display showed the two phases from its first drawing on.
+    ASSERT_FALSE(bench.view.stepLists.empty());
+    EXPECT_EQ(
+        bench.view.stepLists.front().rfind("\u25B6 Back up the processor's configuration\n", 0), 0u)
+        << bench.view.stepLists.front();
 }
 
 // A backup that could not be saved is known before the processor is asked for it: the upload
@@ -527,6 +573,34 @@ TEST(TransferLineLog, ALogThatStopsTakingWritesIsSaidBesideTheNextMessage) {
     EXPECT_EQ(bench.view[ctl::kStatusLine].text, msg::kStatusLoaded);
 }
 
+// A processor unplugged halfway: the message says why beneath its own text, whether or not a
+// line log is kept, and the display beneath it shows where it stopped and the failed status.
+TEST(TransferCommands, ALineThatGoesAwayIsNamedAsTheCauseWithOrWithoutALineLog) {
+    for (const bool logged : {false, true}) {
+        SCOPED_TRACE(logged ? "line log kept" : "no line log");
+        Bench bench(Processor(3, {"unplug=3"}));
+        bench.view.keepLineLog = logged;
+        bench.view.connectAnswers.push_back(ConnectChoice{0, 0});
+        bench.window.OnCommand(ctl::kDownload);
+
+        std::string expected =
+            "Failed to download configuration from Damson. There may not be a saved "
+            "configuration on Damson.\nCause: the serial device is gone (unplugged, or its other "
+            "end closed).";
+        if (logged) {
+            expected += "\n\nThe line log of this transfer is in /logs/line-download.log";
+        }
+        EXPECT_EQ(bench.view.messages, (std::vector<Message>{{expected, MessageIcon::None}}));
+        ASSERT_EQ(bench.view.displayAtMessage.size(), 1u);
+        const auto& beneath = bench.view.displayAtMessage[0];
+        EXPECT_EQ(beneath.status, msg::kStatusDownloadFailed);
+        EXPECT_NE(beneath.steps.find("\u25B6 Move the configuration block by block"),
+                  std::string::npos)
+            << beneath.steps;
+        EXPECT_EQ(bench.view[ctl::kStatusLine].text, msg::kStatusDownloadFailed);
+    }
+}
+
 // A signal or the session's end stops the transfer like Cancel, but shows no box: the program is
 // ending, and nobody is there to answer it.
 TEST(TransferCommands, AStopFromOutsideEndsTheTransferWithoutAMessage) {
@@ -537,6 +611,7 @@ TEST(TransferCommands, AStopFromOutsideEndsTheTransferWithoutAMessage) {
 
     EXPECT_TRUE(bench.window.Session().StoppedFromOutside());
     EXPECT_TRUE(bench.view.messages.empty()) << bench.view.messages.front().text;
+    EXPECT_EQ(bench.view.display.status, msg::kProgressStopping);
 }
 
 // Cancel names the log too, as every other message of a logged transfer does.

@@ -2,6 +2,7 @@
 // the real connect dialog, the worker thread, the progress display and the message boxes.
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -39,6 +40,7 @@ struct SeenMessage {
     QString steps;
     int blocksDone = -1;
     int blocksTotal = -1;
+    bool hintEnabled = false;  // "Keep the processor on and connected..."
 };
 
 std::function<void(QMessageBox*)> Note(SeenMessage& seen) {
@@ -51,18 +53,34 @@ std::function<void(QMessageBox*)> Note(SeenMessage& seen) {
             const auto* blocks = progress->findChild<QProgressBar*>("blocks");
             seen.blocksDone = blocks->value();
             seen.blocksTotal = blocks->maximum();
+            seen.hintEnabled = progress->findChild<QLabel*>("keepConnected")->isEnabled();
         }
         box->button(QMessageBox::Ok)->click();
     };
 }
 
-// Picks the port entry and the speed as a user would, then presses OK.
-std::function<void(gui::ConnectDialog*)> Connect(int portIndex, const char* baud) {
-    return [portIndex, baud](gui::ConnectDialog* dialog) {
+// Picks the port entry and the speed (and the backup before an upload) as a user would, then
+// presses OK.
+std::function<void(gui::ConnectDialog*)> Connect(int portIndex, const char* baud,
+                                                 bool backup = false) {
+    return [portIndex, baud, backup](gui::ConnectDialog* dialog) {
         dialog->findChild<QComboBox*>("portList")->setCurrentIndex(portIndex);
         dialog->findChild<QRadioButton*>(QString("baud") + baud)->click();
+        if (backup) {
+            dialog->findChild<QCheckBox*>("backupCheck")->click();
+        }
         dialog->findChild<QPushButton*>("okButton")->click();
     };
+}
+
+// A transaction's steps, every one ticked; indented beneath its phase in a two-phase transfer.
+QString StepsDone(const QString& indent = "") {
+    QStringList lines;
+    for (const char* step : {"Connect to the processor", "Set the line speed",
+                             "Identify the processor", "Move the configuration block by block"}) {
+        lines << indent + "\u2713 " + step;
+    }
+    return lines.join('\n');
 }
 
 std::function<void(QFileDialog*)> Choose(const std::string& path) {
@@ -245,12 +263,13 @@ class TransferQtTest : public QObject {
         QVERIFY(refused);
         QCOMPARE(done.text, QString("Downloading configuration from %1 is complete.").arg(name));
         QCOMPARE(done.icon, QMessageBox::NoIcon);
-        QCOMPARE(done.progressStatus,
-                 "Status: Start downloading configuration, this may take a while...");
+        // Beneath the message the display has gone through: every step ticked, the status that
+        // follows, the hint as plain text.
+        QCOMPARE(done.progressStatus, msg::kStatusDownloadDone);
         QVERIFY(done.blocksTotal > 40);
         QCOMPARE(done.blocksDone, done.blocksTotal);
-        QVERIFY2(done.steps.endsWith("\u25B6 Move the configuration block by block"),
-                 qPrintable(done.steps));
+        QCOMPARE(done.steps, StepsDone());
+        QVERIFY(done.hintEnabled);
         QCOMPARE(window_->windowTitle(), "Corvane Configuration Editor V1.1 - " + name);
         QVERIFY(window_->findChild<gui::TransferProgressDialog*>() == nullptr);
         QCOMPARE(Text(ctl::kStatusLine), msg::kStatusLoaded);
@@ -288,6 +307,9 @@ class TransferQtTest : public QObject {
         QCOMPARE(done.text, "Uploading configuration to Alder is complete.\nUnit being shutdown");
         QCOMPARE(done.icon, QMessageBox::NoIcon);
         QCOMPARE(done.blocksDone, done.blocksTotal);
+        QCOMPARE(done.steps, StepsDone());
+        QCOMPARE(done.progressStatus, msg::kStatusUploadDone);
+        QVERIFY(done.hintEnabled);
         Shown expected = before;
         expected.status = msg::kStatusUploadDone;
         QVERIFY(WhatIsShown() == expected);
@@ -300,6 +322,56 @@ class TransferQtTest : public QObject {
         QCOMPARE(ReadBytes(stored), std::vector<std::uint8_t>(prepared.begin(), prepared.end()));
     }
 
+    // The backup is a phase of its own in the display, and its message names the file it went to;
+    // the upload follows as the second phase.
+    void anUploadAfterABackupShowsBothPhasesAndNamesTheBackupsFile() {
+        LoadFile(dir_->Write("in.cvx",
+                             ConfigFileBytes({Layout::Extended, kExtendedSize, true, true, 6})));
+        const auto held = ConfigFileBytes({Layout::Extended, kExtendedSize, true, true, 9});
+        const std::string heldPath = dir_->Write("held.cvx", held);
+        const std::string stored = dir_->PathOf("stored.cvx");
+        const std::string backup = dir_->PathOf("before upload.cvx");
+        Simulator sim(PortsFolder(), {"--model", "3", "--image", QString::fromStdString(heldPath),
+                                      "--store-upload", QString::fromStdString(stored)});
+        QVERIFY(sim.Ready());
+
+        QString firstSteps;
+        SeenMessage saved, done;
+        ModalAnswers answers;
+        answers.Then<gui::ConnectDialog>(Connect(0, "57600", true))
+            .Then<QFileDialog>(Choose(backup))
+            .Then<gui::TransferProgressDialog>(
+                [&firstSteps](gui::TransferProgressDialog* progress) {
+                    firstSteps = progress->findChild<QLabel*>("steps")->text();
+                })
+            .Then<QMessageBox>(Note(saved))
+            .Then<QMessageBox>(Note(done));
+        ClickAnswering(ctl::kUpload, answers);
+
+        QVERIFY2(firstSteps.startsWith("\u25B6 Back up the processor's configuration\n"),
+                 qPrintable(firstSteps));
+        QVERIFY2(firstSteps.endsWith("\n\u25CB Upload this configuration"), qPrintable(firstSteps));
+        QCOMPARE(saved.text, QString::fromStdString("The processor's configuration was saved to " +
+                                                    backup + "."));
+        QCOMPARE(saved.icon, QMessageBox::NoIcon);
+        QCOMPARE(saved.steps, "\u2713 Back up the processor's configuration\n" + StepsDone("    ") +
+                                  "\n\u25CB Upload this configuration");
+        QCOMPARE(saved.progressStatus, msg::kStatusDownloadDone);
+        QCOMPARE(done.text, "Uploading configuration to Damson is complete.\nUnit being shutdown");
+        QCOMPARE(done.steps,
+                 "\u2713 Back up the processor's configuration\n"
+                 "\u2713 Upload this configuration\n" +
+                     StepsDone("    "));
+        QCOMPARE(done.progressStatus, msg::kStatusUploadDone);
+        QCOMPARE(done.blocksDone, done.blocksTotal);
+        QVERIFY(done.hintEnabled);
+        QCOMPARE(Text(ctl::kStatusLine), msg::kStatusUploadDone);
+
+        sim.Stop();
+        QCOMPARE(ReadBytes(backup), held);
+        QVERIFY(std::filesystem::exists(stored));
+    }
+
     void cancelEndsTheLinkBetweenBlocksAndTheNextDownloadWorks() {
         LoadFile(dir_->Write("in.cvx", ConfigFileBytes({})));
         Simulator sim(PortsFolder(), {"--model", "2"});
@@ -307,6 +379,7 @@ class TransferQtTest : public QObject {
         const Shown before = WhatIsShown();
 
         bool offered = false, pressedOnce = false, stayedUp = false;
+        QString stoppingShown;
         int blocksAtCancel = -1;
         SeenMessage cancelled;
         ModalAnswers answers;
@@ -320,6 +393,7 @@ class TransferQtTest : public QObject {
                 QTest::mouseClick(cancel, Qt::LeftButton);
                 pressedOnce = !cancel->isEnabled();
                 stayedUp = progress->isVisible();  // until the link has ended
+                stoppingShown = progress->findChild<QLabel*>("statusText")->text();
             })
             .Then<QMessageBox>(Note(cancelled));
         ClickAnswering(ctl::kDownload, answers);
@@ -327,6 +401,7 @@ class TransferQtTest : public QObject {
         QVERIFY(offered);
         QVERIFY(pressedOnce);
         QVERIFY(stayedUp);
+        QCOMPARE(stoppingShown, msg::kProgressStopping);
         QVERIFY(blocksAtCancel >= 3);
         QCOMPARE(cancelled.text, msg::kTransferCancelled);
         QCOMPARE(cancelled.icon, QMessageBox::NoIcon);

@@ -55,15 +55,23 @@ class FrontEnd final : public TransferFrontEnd, public UserHost {
     class Display final : public ProgressDisplay {
       public:
         Display(FrontEnd& front, TransferSession& session) : front_(front), session_(session) {}
-        void ShowStep(TransferStep step) override {
-            front_.Note("step " + std::to_string(static_cast<int>(step)));
+        // Noted as the current step's place in the list, or "all done".
+        void ShowSteps(const std::string& lines) override {
+            const std::size_t current = lines.find(msg::kStepCurrentMark);
+            if (current == std::string::npos) {
+                front_.Note("all done");
+                return;
+            }
+            const auto step = std::count(
+                lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(current), '\n');
+            front_.Note("step " + std::to_string(step));
             front_.busyWhileShown.push_back(session_.Busy());
-            if (front_.cancelAt == step) {
+            if (front_.cancelAt && static_cast<int>(*front_.cancelAt) == step) {
                 session_.Cancel();
                 session_.Cancel();  // a second press changes nothing
             }
         }
-        void ShowStatus(const std::string& text) override { front_.Note("status " + text); }
+        void ShowStatus(const std::string& line) override { front_.Note("status " + line); }
         void ShowBlocks(int done, int total) override {
             front_.Note("blocks " + std::to_string(done) + "/" + std::to_string(total));
         }
@@ -84,6 +92,15 @@ class FrontEnd final : public TransferFrontEnd, public UserHost {
         bool closed_ = false;
     };
 };
+
+// A display made and drawn at its start (first step, no status, busy), then shown modally.
+const std::vector<std::string> kOpened = {"display Download", "step 0", "status ", "blocks 0/0",
+                                          "modal"};
+
+std::vector<std::string> Then(std::vector<std::string> head, const std::vector<std::string>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
 
 constexpr TransferStep kSteps[] = {TransferStep::Connecting, TransferStep::SettingSpeed,
                                    TransferStep::Identifying, TransferStep::Blocks};
@@ -117,11 +134,10 @@ TEST(TransferSession, EveryCallOfTheWorkerRunsOnTheUiThreadInOrderWhileBusy) {
     EXPECT_EQ(result, TransactionResult::Ok);
     EXPECT_NE(worker, std::this_thread::get_id()) << "the transaction runs on a worker";
     EXPECT_FALSE(front.offUiThread);
-    EXPECT_EQ(front.seen, (std::vector<std::string>{
-                              "display Download", "modal", "window box identified", "step 0",
-                              "step 1", "step 2", "step 3", "blocks 0/2", "blocks 2/2",
-                              "window status done", "status done", "close", "modal ended"}));
-    EXPECT_EQ(front.busyWhileShown, std::vector<bool>(4, true));
+    EXPECT_EQ(front.seen, Then(kOpened, {"window box identified", "step 0", "step 1", "step 2",
+                                         "step 3", "blocks 0/2", "blocks 2/2", "window status done",
+                                         "status done", "close", "modal ended"}));
+    EXPECT_EQ(front.busyWhileShown, std::vector<bool>(5, true));
     EXPECT_FALSE(session.Busy());
     EXPECT_FALSE(session.StoppedFromOutside());
 }
@@ -138,12 +154,15 @@ TEST(TransferSession, CancelAtEachStepStopsTheTransactionAtThatStep) {
             session.Run("Upload", front, stop, [&](UserHost& host) { return Steps(host, stop); });
         EXPECT_EQ(result, TransactionResult::Stopped);
         EXPECT_TRUE(stop.Requested());
-        std::vector<std::string> expected{"display Upload", "modal"};
+        std::vector<std::string> expected = Then(kOpened, {});
+        expected.front() = "display Upload";
         for (int k = 0; k <= n; ++k) {
             expected.push_back("step " + std::to_string(k));
         }
-        expected.insert(expected.end(), {"stopping", "window status stopped", "status stopped",
-                                         "close", "modal ended"});
+        // Until the link has ended the display says it is stopping, whatever else is written.
+        expected.insert(expected.end(),
+                        {"stopping", std::string("status ") + msg::kProgressStopping,
+                         "window status stopped", "close", "modal ended"});
         EXPECT_EQ(front.seen, expected);
         EXPECT_FALSE(front.offUiThread);
         EXPECT_FALSE(session.Busy());
@@ -160,9 +179,8 @@ TEST(TransferSession, AnExceptionOnTheWorkerIsAnInternalErrorAndTheSessionStaysU
         return TransactionResult::Ok;
     });
     EXPECT_EQ(result, TransactionResult::Failed);
-    EXPECT_EQ(front.seen, (std::vector<std::string>{
-                              "display Download", "modal", "step 0", "close", "modal ended",
-                              std::string("window stop ") + msg::kInternalError}));
+    EXPECT_EQ(front.seen, Then(kOpened, {"step 0", "close", "modal ended",
+                                         std::string("window stop ") + msg::kInternalError}));
     EXPECT_FALSE(session.Busy());
     session.Cancel();  // nothing runs: nothing to stop, nothing to show
 
@@ -190,9 +208,9 @@ TEST(TransferSession, AStopFromOutsideCancelsAndShowsNoMoreMessages) {
         });
         EXPECT_EQ(result, throws ? TransactionResult::Failed : TransactionResult::Stopped);
         EXPECT_TRUE(session.StoppedFromOutside());
-        EXPECT_EQ(front.seen,
-                  (std::vector<std::string>{"display Download", "modal", "window stop first",
-                                            "stopping", "close", "modal ended"}));
+        EXPECT_EQ(front.seen, Then(kOpened, {"window stop first", "stopping",
+                                             std::string("status ") + msg::kProgressStopping,
+                                             "close", "modal ended"}));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "image/Layout.h"
 #include "image/SampleImage.h"
 #include "tests/e2e/Programs.h"
+#include "tests/e2e/Texts.h"
 
 namespace tessera::e2e {
 namespace {
@@ -27,6 +28,15 @@ TEST(UploadBackup, TheBackupIsTheUnitsImageAndTheUploadFollows) {
     const CliResult up = RunCli(home, {"upload", "--baud", "57600", "--backup",
                                        home.File("backup.cvx"), home.File("sent.cvx")});
     EXPECT_EQ(up.exitCode, 0) << up.err;
+    // The backup is said as one, naming its file, never as a download; the status texts are the
+    // two transactions' own.
+    EXPECT_EQ(up.err, Shown(Then(Then(Then(ConnectedTexts("Damson"),
+                                           {msg::kStatusDownloadStart, msg::kStatusDownloadDone,
+                                            "The processor's configuration was saved to " +
+                                                home.File("backup.cvx") + "."}),
+                                      ConnectedTexts("Damson")),
+                                 {msg::kStatusUploadStart, Format(msg::kUploadDoneFormat, "Damson"),
+                                  msg::kStatusUploadDone})));
     EXPECT_EQ(sim.Stop(), 0) << sim.Errors();
     Bytes expected = AsBytes(unit);
     expected[0] |= kExtendedMarker;  // as Save writes a Damson's configuration

@@ -13,6 +13,9 @@ namespace tessera::e2e {
 namespace {
 
 const std::string kConnectFailed = Shown({msg::kStatusConnecting, msg::kConnectFailed});
+// Beneath the message of a transfer whose line went dead.
+const std::string kGone =
+    "\nCause: the serial device is gone (unplugged, or its other end closed).";
 
 TEST(EndToEndRefusal, AUnitThatNeverAnswersIsAFailedConnection) {
     TestHome home;
@@ -25,7 +28,7 @@ TEST(EndToEndRefusal, AUnitThatNeverAnswersIsAFailedConnection) {
     EXPECT_FALSE(FileExists(out));
 }
 
-// The editor's message first, then a blank line and the port with the system's reason.
+// The editor's message first, then beneath it the port with the system's reason as the cause.
 TEST(EndToEndRefusal, APortWithNothingBehindItAddsTheSystemsReasonAfterTheMessage) {
     struct Case {
         const char* port;
@@ -47,7 +50,8 @@ TEST(EndToEndRefusal, APortWithNothingBehindItAddsTheSystemsReasonAfterTheMessag
         ASSERT_EQ(run.err.rfind(kConnectFailed, 0), 0u) << run.err;
         const std::string detail = run.err.substr(kConnectFailed.size());
         // Appended to a string: GCC 12 at -O3 misreads "\n" + a temporary as an overlapping copy.
-        EXPECT_EQ(detail.rfind(std::string("\n") + c.port + ": ", 0), 0u) << detail;
+        EXPECT_EQ(detail.rfind(std::string("Cause: ") + c.port + " could not be opened: ", 0), 0u)
+            << detail;
         EXPECT_NE(detail.find(c.reason), std::string::npos) << detail;
         EXPECT_EQ(detail.find(std::string(c.port) + ": " + c.port), std::string::npos) << detail;
         EXPECT_FALSE(FileExists(out));
@@ -75,7 +79,7 @@ TEST(EndToEndRefusal, ChoicesTheConnectDialogWouldNotOfferAreUsageErrors) {
 }
 
 // The unit's cable is pulled after two blocks: the CLI notices at once (no spinning on the dead
-// line), says the transfer failed, writes no file and exits 1.
+// line), says the transfer failed and why, writes no file and exits 1.
 TEST(EndToEndRefusal, ALineThatGoesDeadMidTransferFailsTheTransfer) {
     struct Case {
         const char* command;
@@ -83,11 +87,12 @@ TEST(EndToEndRefusal, ALineThatGoesDeadMidTransferFailsTheTransfer) {
     };
     for (const Case& c :
          {Case{"download",
-               {msg::kStatusDownloadStart, Format(msg::kDownloadFailedFormat, "Cedar", "Cedar"),
+               {msg::kStatusDownloadStart,
+                Format(msg::kDownloadFailedFormat, "Cedar", "Cedar") + kGone,
                 msg::kStatusDownloadFailed}},
           Case{"upload",
                {msg::kStatusUploadStart, msg::kStatusCommError,
-                Format(msg::kUploadFailedFormat, "Cedar"), msg::kStatusUploadFailed}}}) {
+                Format(msg::kUploadFailedFormat, "Cedar") + kGone, msg::kStatusUploadFailed}}}) {
         SCOPED_TRACE(c.command);
         TestHome home;
         const std::string file = home.File("config.cvx");

@@ -87,7 +87,8 @@ TEST(TransactionRun, APortThatDoesNotExistEndsAfterTheFirstHandshakeWithItsReaso
     const auto messages = rig.host.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].first.rfind(msg::kConnectFailed, 0), 0u);
-    EXPECT_NE(messages[0].first.find("COM12: No such file or directory"), std::string::npos);
+    EXPECT_EQ(messages[0].first.substr(std::string(msg::kConnectFailed).size()),
+              "\nCause: COM12 could not be opened: No such file or directory.");
 }
 
 TEST(TransactionRun, AReopenThatFailsStillTakesEveryAnswerReadBeforeGivingUp) {
@@ -107,8 +108,9 @@ TEST(TransactionRun, AReopenThatFailsStillTakesEveryAnswerReadBeforeGivingUp) {
     const auto reopen = std::find(trace.begin(), trace.end(), "open refused");
     ASSERT_NE(reopen, trace.end());
     EXPECT_EQ(Trace(reopen, reopen + static_cast<std::ptrdiff_t>(expected.size())), expected);
-    EXPECT_EQ(rig.host.Messages().at(0).first,
-              std::string(msg::kSpeedFailed) + "\n\nCOM1: Invalid argument");
+    EXPECT_EQ(
+        rig.host.Messages().at(0).first,
+        std::string(msg::kSpeedFailed) + "\nCause: COM1 could not be opened: Invalid argument.");
 }
 
 TEST(TransactionRun, RevisionsOlderThan122204AreRefused) {

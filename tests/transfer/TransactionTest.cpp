@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "common/Messages.h"
 #include "device/Protocol.h"
@@ -53,7 +54,11 @@ void PrintTo(const WayOut& c, std::ostream* os) {
 
 const std::string kAlderSaved = Formatted(msg::kDownloadFailedFormat, "Alder");
 const std::string kDamsonSaved = Formatted(msg::kDownloadFailedFormat, "Damson");
-const std::string kNoSuchPort = "\n\nCOM7: No such file or directory";
+// Why the line failed, beneath the editor's own text.
+const std::string kNoSuchPort = "\nCause: COM7 could not be opened: No such file or directory.";
+const std::string kGone =
+    "\nCause: the serial device is gone (unplugged, or its other end closed).";
+const std::string kAlderUploadFailed = Formatted(msg::kUploadFailedFormat, "Alder");
 
 Trace NoOkAtFirstHandshake() {
     return Joined(NoOkAfter({"> e", "p18"}), {Stop(msg::kConnectFailed), "close"});
@@ -84,12 +89,21 @@ Trace UploadDone(const char* model) {
             Status(msg::kStatusUploadDone)};
 }
 
-Trace CommError() {
+Trace CommError(const std::string& box) {
     Trace trace =
         Repeated({"> [256 bytes]", "p125", Status(msg::kStatusCommError)}, {"> e", "p18"}, 10);
     return Joined(trace,
-                  {"> X", "p18", "p100", "close", Box(Formatted(msg::kUploadFailedFormat, "Alder")),
-                   Status(msg::kStatusUploadFailed)});
+                  {"> X", "p18", "p100", "close", Box(box), Status(msg::kStatusUploadFailed)});
+}
+
+// The third block's bytes stop after 100 for longer than its write may last.
+void HoldThirdBlock(Rig& rig) {
+    auto blocks = std::make_shared<int>(0);
+    rig.line.beforeWrite = [&rig, blocks](std::span<const std::uint8_t> bytes) {
+        if (bytes.size() == protocol::kMaxBlock && ++*blocks == 3) {
+            rig.sim.HoldOutput(100, std::chrono::milliseconds{300});
+        }
+    };
 }
 
 // Line noise that arrives just ahead of the identity reply and cuts it short.
@@ -142,13 +156,14 @@ std::vector<WayOut> AllWaysOut() {
                  };
              },
          .finalStatus = msg::kStatusConnectFailed,
-         .messages = {{std::string(msg::kSpeedFailed) + "\n\nCOM1: No such file or directory",
+         .messages = {{std::string(msg::kSpeedFailed) +
+                           "\nCause: COM1 could not be opened: No such file or directory.",
                        MessageIcon::Stop}},
          // The X cannot reach a port that is not open; its pacing and the pause still run.
-         .tail =
-             Joined(NoOkAfter({"p100", "p18"}),
-                    {Stop(std::string(msg::kSpeedFailed) + "\n\nCOM1: No such file or directory"),
-                     Status(msg::kStatusConnectFailed), "p18", "p100"})},
+         .tail = Joined(NoOkAfter({"p100", "p18"}),
+                        {Stop(std::string(msg::kSpeedFailed) +
+                              "\nCause: COM1 could not be opened: No such file or directory."),
+                         Status(msg::kStatusConnectFailed), "p18", "p100"})},
         {.name = "UnknownModel",
          .faults = [](sim::Faults& f) { f.unknownModel = true; },
          .finalStatus = unknown,
@@ -193,8 +208,8 @@ std::vector<WayOut> AllWaysOut() {
         {.name = "HangUpDuringDownload",
          .faults = [](sim::Faults& f) { f.hangUpAfterBlocks = 2; },
          .finalStatus = msg::kStatusDownloadFailed,
-         .messages = {{kAlderSaved, MessageIcon::None}},
-         .tail = DownloadEnd(kAlderSaved, msg::kStatusDownloadFailed)},
+         .messages = {{kAlderSaved + kGone, MessageIcon::None}},
+         .tail = DownloadEnd(kAlderSaved + kGone, msg::kStatusDownloadFailed)},
         {.name = "DownloadDone",
          .modelCode = protocol::kModelBirch,
          .baud = 14400,
@@ -219,8 +234,19 @@ std::vector<WayOut> AllWaysOut() {
          .direction = TransferDirection::Upload,
          .faults = [](sim::Faults& f) { f.hangUpAfterBlocks = 3; },
          .finalStatus = msg::kStatusUploadFailed,
-         .messages = {{Formatted(msg::kUploadFailedFormat, "Alder"), MessageIcon::None}},
-         .tail = CommError()},
+         .messages = {{kAlderUploadFailed + kGone, MessageIcon::None}},
+         .tail = CommError(kAlderUploadFailed + kGone)},
+        {.name = "WriteRanOutOfTime",
+         .direction = TransferDirection::Upload,
+         .setUp = HoldThirdBlock,
+         .finalStatus = msg::kStatusUploadFailed,
+         .messages = {{kAlderUploadFailed +
+                           "\nCause: a write to the line ran out of time with 100 of 256 bytes "
+                           "sent.",
+                       MessageIcon::None}},
+         .tail = CommError(kAlderUploadFailed +
+                           "\nCause: a write to the line ran out of time with 100 of 256 bytes "
+                           "sent.")},
         {.name = "UploadDone",
          .modelCode = protocol::kModelCedar,
          .direction = TransferDirection::Upload,

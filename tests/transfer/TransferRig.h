@@ -74,14 +74,21 @@ class RecordingHost final : public UserHost {
 
     void SetStatus(const std::string& text) override {
         events.push_back({HostEvent::Kind::Status, text, MessageIcon::None, line_.Events().size()});
+        shown.push_back("status: " + text);
     }
     void ShowMessage(const std::string& text, MessageIcon icon) override {
         events.push_back({HostEvent::Kind::Message, text, icon, line_.Events().size()});
+        shown.push_back((icon == MessageIcon::Stop ? "stop: " : "box: ") + text);
     }
     void ShowStep(TransferStep step) override {
-        milestones.push_back(
-            {"step " + std::to_string(static_cast<int>(step)), line_.Events().size()});
+        const std::string what = "step " + std::to_string(static_cast<int>(step));
+        milestones.push_back({what, line_.Events().size()});
+        shown.push_back(what);
     }
+    void ShowPhase(TransferPhase phase) override {
+        shown.push_back(phase == TransferPhase::Backup ? "phase backup" : "phase upload");
+    }
+    void ShowOutcome(const std::string& status) override { shown.push_back("outcome: " + status); }
     void ShowProgress(int done, int total) override {
         progress.emplace_back(done, total);
         milestones.push_back({std::to_string(done) + " of " + std::to_string(total) + " blocks",
@@ -93,6 +100,9 @@ class RecordingHost final : public UserHost {
     std::vector<std::pair<std::string, MessageIcon>> Messages() const;
 
     std::vector<HostEvent> events;
+    // Everything but the blocks, in order: "status: ", "box: " and "stop: " texts, "step 4",
+    // "phase backup", and "outcome: " for the status a display shows beneath the next message.
+    std::vector<std::string> shown;
     std::vector<std::pair<int, int>> progress;
     // Steps ("step 0" connecting .. "step 3" blocks) and block counts, with when they came.
     struct Milestone {
@@ -144,6 +154,7 @@ class TamperedLine final : public SerialBackend {
     }
     std::size_t BytesWaiting() override { return line_.BytesWaiting(); }
     std::string LastError() const override { return line_.LastError(); }
+    LineHealth Health() const override { return line_.Health(); }
 
   private:
     sim::SimBackend& line_;

@@ -29,7 +29,10 @@ constexpr int kBaud57600 = 1007;
 constexpr int kBaud28800 = 1008;
 constexpr int kBaud9600 = 1010;
 constexpr int kBackupCheck = 1011;
+constexpr int kProgressSteps = 1040;
+constexpr int kProgressStatus = 1041;
 constexpr int kProgressBlocksText = 1043;
+constexpr int kProgressKeepConnected = 1044;
 constexpr WPARAM kKeepLineLogCommand = 0x20;
 constexpr std::array kCopyCheckBox = {1038, 1039, 1025, 1027, 1029, 1031, 1033, 1035};
 constexpr std::array kDestinationField = {1022, 1024, 1026, 1028, 1030, 1032, 1034, 1036};
@@ -336,12 +339,37 @@ std::string Download(Case& c, const Program& program, HWND window, int speed) {
     return AnswerMessageBox(program.Id(), kAppName);
 }
 
+// Beneath the message that ends a transfer that went through, the progress display has every
+// step ticked, shows the status that follows the message, and its hint as plain text.
+void ExpectDisplayGoneThrough(Case& c, const Program& program, HWND window, const char* title,
+                              const std::string& status) {
+    WaitFor([&] { return FindDialog(program.Id(), kAppName, window); }, "the transfer's message");
+    const HWND progress = FindDialog(program.Id(), title, window);
+    c.Expect(progress != nullptr, "the progress display closed before its message was answered");
+    const std::string steps = ItemText(progress, kProgressSteps);
+    const std::string tick = "\u2713 ";
+    std::size_t ticked = 0;
+    for (std::size_t at = steps.find(tick); at != std::string::npos;
+         at = steps.find(tick, at + 1)) {
+        ++ticked;
+    }
+    c.Expect(ticked == 4 && steps.find("\u25B6") == std::string::npos,
+             "not every step is ticked: \"" + steps + "\"");
+    c.ExpectEqual(ItemText(progress, kProgressStatus), status, "the display's status");
+    c.Expect(::IsWindowEnabled(::GetDlgItem(progress, kProgressKeepConnected)) != FALSE,
+             "the hint to keep the processor connected is disabled");
+}
+
 void DownloadUploadSave(Case& c) {
     Program program(c.exe, "");
     const HWND window = MainWindow(program);
     // The window menu's "Keep a line log", on for this download and off again after it.
     ::PostMessageW(window, WM_SYSCOMMAND, kKeepLineLogCommand, 0);
-    const std::string done = Download(c, program, window, kBaud57600);
+    Press(window, 1002);
+    Connect(c, program, window, std::stoi(c.Option("com")), kBaud57600, false);
+    ExpectDisplayGoneThrough(c, program, window, "Download Configuration From Video Processor",
+                             "Status: Download is complete.");
+    const std::string done = AnswerMessageBox(program.Id(), kAppName);
     c.Expect(done.rfind("Downloading configuration from ", 0) == 0,
              "the download ended with \"" + done + "\"");
     c.Expect(done.find("The line log of this transfer is in ") != std::string::npos,
@@ -355,6 +383,8 @@ void DownloadUploadSave(Case& c) {
         "the title naming the saved file");
     Press(window, 1003);
     Connect(c, program, window, std::stoi(c.Option("com")), kBaud57600, true);
+    ExpectDisplayGoneThrough(c, program, window, "Upload and Save Configuration to Video Processor",
+                             "Status: Upload is complete.");
     const std::string uploaded = AnswerMessageBox(program.Id(), kAppName);
     c.Expect(uploaded.rfind("Uploading configuration to ", 0) == 0,
              "the upload ended with \"" + uploaded + "\"");
@@ -372,7 +402,14 @@ void CancelDownload(Case& c) {
     // Cancel once blocks are moving: the link is then ended with X between two blocks.
     WaitUntil([&] { return !ItemText(progress, kProgressBlocksText).empty(); }, "the first blocks");
     c.Expect(::IsWindowEnabled(window) == FALSE, "the window takes clicks during a transfer");
-    Press(progress, IDCANCEL);
+    // Sent, not posted: the display says it is stopping before the link has ended, at least the
+    // X's pacing and the 100 ms pause after it.
+    DWORD_PTR pressed = 0;
+    ::SendMessageTimeoutW(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(::GetDlgItem(progress, IDCANCEL)),
+                          SMTO_ABORTIFHUNG, 10000, &pressed);
+    c.ExpectEqual(ItemText(progress, kProgressStatus), std::string("Stopping..."),
+                  "the display's status after Cancel");
     const std::string cancelled = AnswerMessageBox(program.Id(), kAppName);
     c.Expect(cancelled.rfind("The transfer was cancelled", 0) == 0,
              "Cancel ended with \"" + cancelled + "\"");
