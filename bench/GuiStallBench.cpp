@@ -1,20 +1,28 @@
 // How long the window's GUI thread goes unserved while a download runs on the worker, against
-// tessera-sim on a pty, beside the same measure with the thread idle.
-// Goal: no gap of the GUI thread's 10 ms timer beyond 50 ms and no more than 5 ms of GUI thread
-// work between two ticks during a transfer, so the window keeps painting.
+// tessera-sim on a pty, beside the same measure with the thread idle; and how long it stays busy
+// while Load's file dialog opens on a full folder and once the chosen file has loaded.
+// Goals: no gap of the GUI thread's 10 ms timer beyond 50 ms and no more than 5 ms of GUI thread
+// work between two ticks during a transfer, so the window keeps painting; no busy stretch beyond
+// 16 ms (one frame) while the file dialog opens or a Load settles.
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "ModalAnswers.h"
 #include "PrivateXdgFolders.h"
@@ -22,8 +30,8 @@
 #include "TestFiles.h"
 #include "app/ConnectDialog.h"
 #include "app/EditorWindowDialog.h"
-#include "app/logic/SerialPortLine.h"
 #include "app/TransferProgressDialog.h"
+#include "app/logic/SerialPortLine.h"
 
 namespace {
 
@@ -31,6 +39,13 @@ using namespace tessera;
 
 constexpr qint64 kGoalGapMs = 50;
 constexpr double kGoalWorkMs = 5.0;
+constexpr double kGoalFrameMs = 16.0;
+// The file dialog's folder: configuration files among files of other kinds.
+constexpr int kConfigurationFiles = 200;
+constexpr int kOtherFilesEach = 40;
+// Long enough for the dialog to list and draw the whole folder, or the window to redraw.
+constexpr int kSettleMs = 1500;
+constexpr int kDialogRounds = 3;
 
 // CPU time of the calling thread: what it spent working, not waiting to be woken.
 qint64 ThreadCpuUs() {
@@ -39,13 +54,15 @@ qint64 ThreadCpuUs() {
     return static_cast<qint64>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
-// The longest gap between two ticks of a 10 ms timer on the GUI thread, and the most work the
-// thread did between two ticks. A gap with no work in it is the machine waking the thread late.
+// The longest gap between two ticks of a timer on the GUI thread, and the most work the thread
+// did between two ticks. A gap with no work in it is the machine waking the thread late; with a
+// 1 ms timer the most work between ticks is the longest stretch the thread was busy. The first
+// stretch counts from the meter's making, so work started right after it is not missed.
 class StallMeter : public QObject {
   public:
-    StallMeter() {
+    explicit StallMeter(int intervalMs = 10) {
         timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(10);
+        timer_.setInterval(intervalMs);
         connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
         timer_.start();
         since_.start();
@@ -58,19 +75,15 @@ class StallMeter : public QObject {
     void Tick() {
         const qint64 gap = since_.restart();
         const qint64 cpu = ThreadCpuUs();
-        if (ticked_) {
-            longestGap_ = std::max(longestGap_, gap);
-            longestWorkUs_ = std::max(longestWorkUs_, cpu - cpuUs_);
-        }
+        longestGap_ = std::max(longestGap_, gap);
+        longestWorkUs_ = std::max(longestWorkUs_, cpu - cpuUs_);
         cpuUs_ = cpu;
-        ticked_ = true;
     }
     QTimer timer_;
     QElapsedTimer since_;
     qint64 cpuUs_ = 0;
     qint64 longestGap_ = 0;
     qint64 longestWorkUs_ = 0;
-    bool ticked_ = false;
 };
 
 void Report(const char* what, const StallMeter& meter) {
@@ -79,6 +92,77 @@ void Report(const char* what, const StallMeter& meter) {
         "(goal <= %.1f)\n",
         what, static_cast<long long>(meter.LongestGapMs()), static_cast<long long>(kGoalGapMs),
         meter.MostWorkMs(), kGoalWorkMs);
+}
+
+void ReportFrame(const char* what, const StallMeter& meter) {
+    std::printf(
+        "%-34s longest 1 ms timer gap %4lld ms, longest GUI busy stretch %5.1f ms (goal <= %.0f)\n",
+        what, static_cast<long long>(meter.LongestGapMs()), meter.MostWorkMs(), kGoalFrameMs);
+}
+
+// Runs the event loop for `ms`, timers and painting included.
+void Settle(int ms) {
+    QEventLoop wait;
+    QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+    wait.exec();
+}
+
+// A folder as users keep them: configuration files, notes, pictures, logs and files without a
+// suffix, whose type only their contents tell.
+void FillFolder(const test::TempDir& dir) {
+    for (int k = 0; k < kConfigurationFiles; ++k) {
+        const auto seed = static_cast<std::uint32_t>(k + 1);
+        dir.Write("site-" + std::to_string(k) + ".cvx",
+                  test::ConfigFileBytes({Layout::Compact, kCompactSize, true, false, seed}));
+    }
+    const std::vector<std::uint8_t> text(2000, 'x');
+    const std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0};
+    const std::vector<std::uint8_t> binary(4096, 0xA5);
+    for (int k = 0; k < kOtherFilesEach; ++k) {
+        const std::string n = std::to_string(k);
+        dir.Write("notes-" + n + ".txt", text);
+        dir.Write("rack-" + n + ".png", png);
+        dir.Write("transfer-" + n + ".log", text);
+        dir.Write("dump-" + n, binary);
+        dir.Write("README-" + n, text);
+    }
+    for (int k = 0; k < 5; ++k) {
+        QDir().mkpath(QString::fromStdString(dir.PathOf("folder-" + std::to_string(k))));
+    }
+}
+
+// Load's file dialog opening on the folder until it has listed and drawn it, then the chosen
+// file loading until the window has redrawn, each round in a window made new as at a start.
+bool MeasureLoad(const test::TempDir& folder) {
+    bool answered = true;
+    for (int round = 1; round <= kDialogRounds; ++round) {
+        gui::EditorWindowDialog window(SerialPortLines());
+        window.show();
+        Settle(300);
+        auto opening = std::make_unique<StallMeter>(1);
+        std::unique_ptr<StallMeter> loading;
+        test::ModalAnswers answers;
+        const std::string chosen = folder.PathOf("site-" + std::to_string(round) + ".cvx");
+        answers.Then<QFileDialog>([&](QFileDialog* dialog) {
+            Settle(kSettleMs);
+            const std::string what = "file dialog opens, round " + std::to_string(round) + ":";
+            ReportFrame(what.c_str(), *opening);
+            opening.reset();
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(chosen));
+            loading = std::make_unique<StallMeter>(1);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        qobject_cast<QPushButton*>(window.Control(ctl::kLoad))->click();
+        Settle(kSettleMs);
+        if (loading) {
+            const std::string what = "Load settles, round " + std::to_string(round) + ":";
+            ReportFrame(what.c_str(), *loading);
+        }
+        const CompactImage& held = window.logic().CompactData();
+        answered = answered && answers.AllAnswered() && answers.Failures().isEmpty() &&
+                   test::ReadBytes(chosen) == std::vector<std::uint8_t>(held.begin(), held.end());
+    }
+    return answered;
 }
 
 }  // namespace
@@ -101,6 +185,29 @@ int main(int argc, char** argv) {
         QTimer::singleShot(3000, &wait, &QEventLoop::quit);
         wait.exec();
         Report("idle for 3 s:", idle);
+    }
+    {
+        StallMeter idle(1);
+        Settle(1000);
+        ReportFrame("idle for 1 s:", idle);
+    }
+    {
+        // The dialog opens where the user last was; a window with no past opens it in the
+        // working folder, which is this one.
+        test::TempDir folder;
+        FillFolder(folder);
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(folder.Path()));
+        const bool loaded = MeasureLoad(folder);
+        QDir::setCurrent(before);
+        if (!loaded) {
+            std::fputs("the file dialogs were not answered as planned\n", stderr);
+            return 1;
+        }
+    }
+    // "--dialogs": the file dialog and Load alone, without tessera-sim and a download.
+    if (argc > 1 && std::strcmp(argv[argc - 1], "--dialogs") == 0) {
+        return 0;
     }
     test::Simulator sim(ports, {"--model", "3", "--image", QString::fromStdString(held)});
     if (!sim.Ready()) {
