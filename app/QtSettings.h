@@ -9,6 +9,8 @@ class QtSettings final : public SettingsStore {
   public:
     bool ReadBool(const std::string& key, bool fallback) const override;
     void WriteBool(const std::string& key, bool value) override;
+    std::string ReadString(const std::string& key, const std::string& fallback) const override;
+    void WriteString(const std::string& key, const std::string& value) override;
 };
 
 }  // namespace tessera::gui

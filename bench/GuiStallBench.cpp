@@ -45,7 +45,8 @@ constexpr int kConfigurationFiles = 200;
 constexpr int kOtherFilesEach = 40;
 // Long enough for the dialog to list and draw the whole folder, or the window to redraw.
 constexpr int kSettleMs = 1500;
-constexpr int kDialogRounds = 3;
+constexpr int kWindows = 2;
+constexpr int kLoadsPerWindow = 2;
 
 // CPU time of the calling thread: what it spent working, not waiting to be woken.
 qint64 ThreadCpuUs() {
@@ -96,7 +97,7 @@ void Report(const char* what, const StallMeter& meter) {
 
 void ReportFrame(const char* what, const StallMeter& meter) {
     std::printf(
-        "%-34s longest 1 ms timer gap %4lld ms, longest GUI busy stretch %5.1f ms (goal <= %.0f)\n",
+        "%-36s longest 1 ms timer gap %4lld ms, longest GUI busy stretch %5.1f ms (goal <= %.0f)\n",
         what, static_cast<long long>(meter.LongestGapMs()), meter.MostWorkMs(), kGoalFrameMs);
 }
 
@@ -132,35 +133,41 @@ void FillFolder(const test::TempDir& dir) {
 }
 
 // Load's file dialog opening on the folder until it has listed and drawn it, then the chosen
-// file loading until the window has redrawn, each round in a window made new as at a start.
+// file loading until the window has redrawn: twice in a window, in windows made new as at a start.
 bool MeasureLoad(const test::TempDir& folder) {
     bool answered = true;
-    for (int round = 1; round <= kDialogRounds; ++round) {
+    int chosenFile = 0;
+    for (int windows = 1; windows <= kWindows; ++windows) {
         gui::EditorWindowDialog window(SerialPortLines());
         window.show();
         Settle(300);
-        auto opening = std::make_unique<StallMeter>(1);
-        std::unique_ptr<StallMeter> loading;
-        test::ModalAnswers answers;
-        const std::string chosen = folder.PathOf("site-" + std::to_string(round) + ".cvx");
-        answers.Then<QFileDialog>([&](QFileDialog* dialog) {
+        for (int load = 1; load <= kLoadsPerWindow; ++load) {
+            const std::string round =
+                "window " + std::to_string(windows) + ", Load " + std::to_string(load) + ":";
+            auto opening = std::make_unique<StallMeter>(1);
+            std::unique_ptr<StallMeter> loading;
+            test::ModalAnswers answers;
+            const std::string chosen =
+                folder.PathOf("site-" + std::to_string(++chosenFile) + ".cvx");
+            answers.Then<QFileDialog>([&](QFileDialog* dialog) {
+                Settle(kSettleMs);
+                ReportFrame(("dialog opens, " + round).c_str(), *opening);
+                opening.reset();
+                dialog->findChild<QLineEdit*>("fileNameEdit")
+                    ->setText(QString::fromStdString(chosen));
+                loading = std::make_unique<StallMeter>(1);
+                static_cast<QDialog*>(dialog)->accept();
+            });
+            qobject_cast<QPushButton*>(window.Control(ctl::kLoad))->click();
             Settle(kSettleMs);
-            const std::string what = "file dialog opens, round " + std::to_string(round) + ":";
-            ReportFrame(what.c_str(), *opening);
-            opening.reset();
-            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(chosen));
-            loading = std::make_unique<StallMeter>(1);
-            static_cast<QDialog*>(dialog)->accept();
-        });
-        qobject_cast<QPushButton*>(window.Control(ctl::kLoad))->click();
-        Settle(kSettleMs);
-        if (loading) {
-            const std::string what = "Load settles, round " + std::to_string(round) + ":";
-            ReportFrame(what.c_str(), *loading);
+            if (loading) {
+                ReportFrame(("Load settles, " + round).c_str(), *loading);
+            }
+            const CompactImage& held = window.logic().CompactData();
+            answered =
+                answered && answers.AllAnswered() && answers.Failures().isEmpty() &&
+                test::ReadBytes(chosen) == std::vector<std::uint8_t>(held.begin(), held.end());
         }
-        const CompactImage& held = window.logic().CompactData();
-        answered = answered && answers.AllAnswered() && answers.Failures().isEmpty() &&
-                   test::ReadBytes(chosen) == std::vector<std::uint8_t>(held.begin(), held.end());
     }
     return answered;
 }
