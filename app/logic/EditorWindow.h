@@ -78,7 +78,9 @@ class EditorWindow {
     // in this run or an earlier one; "" for the dialog's own default.
     std::string FileDialogFolder() const { return DialogFolder(view_.Settings()); }
     // `path` was loaded, saved or imported.
-    void RememberFolderOf(const std::string& path) { tessera::RememberFolderOf(view_.Settings(), path); }
+    void RememberFolderOf(const std::string& path) {
+        tessera::RememberFolderOf(view_.Settings(), path);
+    }
     // This transfer's line log ("download", "upload") when the user keeps one; nothing when not.
     std::optional<LineLogTarget> OpenLineLog(const std::string& what);
 

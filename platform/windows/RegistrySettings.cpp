@@ -60,7 +60,8 @@ void RegistrySettings::WriteString(const std::string& key, const std::string& va
         return;  // not remembered: it still holds for this run
     }
     const std::wstring text = Widen(value);
-    RegSetValueExW(settings, Widen(key).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+    RegSetValueExW(settings, Widen(key).c_str(), 0, REG_SZ,
+                   reinterpret_cast<const BYTE*>(text.c_str()),
                    static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(settings);
 }
