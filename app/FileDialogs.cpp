@@ -76,9 +76,11 @@ ConfigurationFileDialog::~ConfigurationFileDialog() = default;
 
 std::optional<std::string> ConfigurationFileDialog::Ask(QWidget* parent,
                                                         const FileDialogRequest& request) {
+    const QString folder = QFile::decodeName(request.folder.c_str());
     if (!dialog_) {
         icons_ = std::make_unique<PlainFileIcons>();
-        dialog_ = std::make_unique<QFileDialog>(parent);
+        // Made in the folder it is to show, so it never lists the working folder for nothing.
+        dialog_ = std::make_unique<QFileDialog>(parent, QString(), folder);
         dialog_->setOption(QFileDialog::DontUseNativeDialog);
         dialog_->setIconProvider(icons_.get());
         dialog_->setDefaultSuffix("cvx");
@@ -89,8 +91,8 @@ std::optional<std::string> ConfigurationFileDialog::Ask(QWidget* parent,
     dialog.setAcceptMode(request.forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.forSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.selectNameFilter(msg::kConfigurationFilter);
-    if (!request.folder.empty()) {
-        dialog.setDirectory(QFile::decodeName(request.folder.c_str()));
+    if (!folder.isEmpty()) {
+        dialog.setDirectory(folder);
     }
     // The name field offers this request's name, never the one chosen the time before.
     if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
