@@ -221,13 +221,13 @@ void EditorWindowDialog::EndWaitCursor() {
 
 std::optional<std::string> EditorWindowDialog::AskOpenFileName(const std::string& title,
                                                                  const std::string& folder) {
-    return fileDialog_.Ask(this, {false, title, folder, {}});
+    return fileDialog_.Ask({false, title, folder, {}});
 }
 
 std::optional<std::string> EditorWindowDialog::AskSaveFileName(const std::string& title,
                                                                  const std::string& folder,
                                                                  const std::string& name) {
-    return fileDialog_.Ask(this, {true, title, folder, name});
+    return fileDialog_.Ask({true, title, folder, name});
 }
 
 SaveChangesAnswer EditorWindowDialog::AskSaveChanges(const std::string& question) {

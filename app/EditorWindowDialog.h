@@ -94,7 +94,7 @@ class EditorWindowDialog : public QDialog, public EditorView {
     std::unique_ptr<Ui::EditorWindowDialog> ui_;
     std::map<int, QWidget*> controls_;
     QtSettings settings_;
-    ConfigurationFileDialog fileDialog_;
+    ConfigurationFileDialog fileDialog_{this};
     FolderLineLogs lineLogs_;
     EditorWindow logic_;
     QWidget* progress_ = nullptr;  // the running transfer's display

@@ -7,11 +7,19 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QStyle>
+#include <QTimer>
+#include <chrono>
 
 #include "common/FillMessage.h"
 #include "common/Messages.h"
 
 namespace tessera::gui {
+namespace {
+
+// Once the window is up: long enough for it to be shown and drawn first.
+constexpr std::chrono::milliseconds kPrepareAfter{500};
+
+}  // namespace
 
 // Icons by kind and types by suffix: nothing is read from the files listed. The file system
 // model asks from a thread of its own, so the icons are made here, on the GUI thread, and only
@@ -70,21 +78,38 @@ class PlainFileIcons final : public QAbstractFileIconProvider {
     QIcon computer_;
 };
 
-ConfigurationFileDialog::ConfigurationFileDialog() = default;
+ConfigurationFileDialog::ConfigurationFileDialog(QWidget* window) : window_(window) {
+    QTimer::singleShot(kPrepareAfter, window_, [this] { Prepare(); });
+}
 
 ConfigurationFileDialog::~ConfigurationFileDialog() = default;
 
-std::optional<std::string> ConfigurationFileDialog::Ask(QWidget* parent,
-                                                        const FileDialogRequest& request) {
+void ConfigurationFileDialog::Prepare() {
+    if (dialog_) {
+        return;
+    }
+    // Another dialog or a transfer's display has the window: it comes first.
+    if (QApplication::activeModalWidget() != nullptr) {
+        QTimer::singleShot(kPrepareAfter, window_, [this] { Prepare(); });
+        return;
+    }
+    Make({});
+}
+
+void ConfigurationFileDialog::Make(const QString& folder) {
+    icons_ = std::make_unique<PlainFileIcons>();
+    dialog_ = std::make_unique<QFileDialog>(window_, QString(), folder);
+    dialog_->setOption(QFileDialog::DontUseNativeDialog);
+    dialog_->setIconProvider(icons_.get());
+    dialog_->setDefaultSuffix("cvx");
+    dialog_->setNameFilters({msg::kConfigurationFilter, msg::kAllFilesFilter});
+}
+
+std::optional<std::string> ConfigurationFileDialog::Ask(const FileDialogRequest& request) {
     const QString folder = QFile::decodeName(request.folder.c_str());
     if (!dialog_) {
-        icons_ = std::make_unique<PlainFileIcons>();
         // Made in the folder it is to show, so it never lists the working folder for nothing.
-        dialog_ = std::make_unique<QFileDialog>(parent, QString(), folder);
-        dialog_->setOption(QFileDialog::DontUseNativeDialog);
-        dialog_->setIconProvider(icons_.get());
-        dialog_->setDefaultSuffix("cvx");
-        dialog_->setNameFilters({msg::kConfigurationFilter, msg::kAllFilesFilter});
+        Make(folder);
     }
     QFileDialog& dialog = *dialog_;
     dialog.setWindowTitle(QString::fromStdString(request.title));

@@ -45,6 +45,9 @@ constexpr int kConfigurationFiles = 200;
 constexpr int kOtherFilesEach = 40;
 // Long enough for the dialog to list and draw the whole folder, or the window to redraw.
 constexpr int kSettleMs = 1500;
+// The window's making and first drawing, then the time before a user's first click.
+constexpr int kShownMs = 200;
+constexpr int kUserStartsMs = 1500;
 constexpr int kWindows = 2;
 constexpr int kLoadsPerWindow = 2;
 
@@ -57,11 +60,16 @@ qint64 ThreadCpuUs() {
 
 // The longest gap between two ticks of a timer on the GUI thread, and the most work the thread
 // did between two ticks. A gap with no work in it is the machine waking the thread late; with a
-// 1 ms timer the most work between ticks is the longest stretch the thread was busy. The first
-// stretch counts from the meter's making, so work started right after it is not missed.
+// 1 ms timer the most work between ticks is the longest stretch the thread was busy.
 class StallMeter : public QObject {
   public:
-    explicit StallMeter(int intervalMs = 10) {
+    // Whether the stretch before the first tick counts: it must when the work to measure starts
+    // right after the meter is made, and must not when that work is not what is measured (the
+    // connect dialog opening before a download).
+    enum class FirstStretch { Skipped, Counted };
+
+    explicit StallMeter(int intervalMs = 10, FirstStretch first = FirstStretch::Skipped)
+        : ticked_(first == FirstStretch::Counted) {
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(intervalMs);
         connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
@@ -76,15 +84,19 @@ class StallMeter : public QObject {
     void Tick() {
         const qint64 gap = since_.restart();
         const qint64 cpu = ThreadCpuUs();
-        longestGap_ = std::max(longestGap_, gap);
-        longestWorkUs_ = std::max(longestWorkUs_, cpu - cpuUs_);
+        if (ticked_) {
+            longestGap_ = std::max(longestGap_, gap);
+            longestWorkUs_ = std::max(longestWorkUs_, cpu - cpuUs_);
+        }
         cpuUs_ = cpu;
+        ticked_ = true;
     }
     QTimer timer_;
     QElapsedTimer since_;
     qint64 cpuUs_ = 0;
     qint64 longestGap_ = 0;
     qint64 longestWorkUs_ = 0;
+    bool ticked_;
 };
 
 void Report(const char* what, const StallMeter& meter) {
@@ -140,11 +152,16 @@ bool MeasureLoad(const test::TempDir& folder) {
     for (int windows = 1; windows <= kWindows; ++windows) {
         gui::EditorWindowDialog window(SerialPortLines());
         window.show();
-        Settle(300);
+        Settle(kShownMs);
+        // No user clicks Load the moment the window appears; the window uses that time.
+        auto waiting = std::make_unique<StallMeter>(1, StallMeter::FirstStretch::Counted);
+        Settle(kUserStartsMs);
+        ReportFrame(("window waits, window " + std::to_string(windows) + ":").c_str(), *waiting);
+        waiting.reset();
         for (int load = 1; load <= kLoadsPerWindow; ++load) {
             const std::string round =
                 "window " + std::to_string(windows) + ", Load " + std::to_string(load) + ":";
-            auto opening = std::make_unique<StallMeter>(1);
+            auto opening = std::make_unique<StallMeter>(1, StallMeter::FirstStretch::Counted);
             std::unique_ptr<StallMeter> loading;
             test::ModalAnswers answers;
             const std::string chosen =
@@ -155,7 +172,7 @@ bool MeasureLoad(const test::TempDir& folder) {
                 opening.reset();
                 dialog->findChild<QLineEdit*>("fileNameEdit")
                     ->setText(QString::fromStdString(chosen));
-                loading = std::make_unique<StallMeter>(1);
+                loading = std::make_unique<StallMeter>(1, StallMeter::FirstStretch::Counted);
                 static_cast<QDialog*>(dialog)->accept();
             });
             qobject_cast<QPushButton*>(window.Control(ctl::kLoad))->click();
@@ -194,7 +211,7 @@ int main(int argc, char** argv) {
         Report("idle for 3 s:", idle);
     }
     {
-        StallMeter idle(1);
+        StallMeter idle(1, StallMeter::FirstStretch::Counted);
         Settle(1000);
         ReportFrame("idle for 1 s:", idle);
     }
