@@ -220,13 +220,13 @@ void EditorWindowDialog::EndWaitCursor() {
 }
 
 std::optional<std::string> EditorWindowDialog::AskOpenFileName(const std::string& title,
-                                                                 const std::string& folder) {
+                                                               const std::string& folder) {
     return fileDialog_.Ask({false, title, folder, {}});
 }
 
 std::optional<std::string> EditorWindowDialog::AskSaveFileName(const std::string& title,
-                                                                 const std::string& folder,
-                                                                 const std::string& name) {
+                                                               const std::string& folder,
+                                                               const std::string& name) {
     return fileDialog_.Ask({true, title, folder, name});
 }
 

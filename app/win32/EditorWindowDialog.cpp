@@ -217,13 +217,13 @@ void EditorWindowDialog::EndWaitCursor() {
 }
 
 std::optional<std::string> EditorWindowDialog::AskOpenFileName(const std::string& title,
-                                                                 const std::string& folder) {
+                                                               const std::string& folder) {
     return AskConfigurationFileName(window_, false, title, folder, {});
 }
 
 std::optional<std::string> EditorWindowDialog::AskSaveFileName(const std::string& title,
-                                                                 const std::string& folder,
-                                                                 const std::string& name) {
+                                                               const std::string& folder,
+                                                               const std::string& name) {
     return AskConfigurationFileName(window_, true, title, folder, name);
 }
 
