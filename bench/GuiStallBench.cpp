@@ -146,10 +146,13 @@ void FillFolder(const test::TempDir& dir) {
 
 // Load's file dialog opening on the folder until it has listed and drawn it, then the chosen
 // file loading until the window has redrawn: twice in a window, in windows made new as at a start.
-bool MeasureLoad(const test::TempDir& folder) {
+// The first window has no past and starts in the folder; later ones start in `elsewhere` and
+// open the dialog in the folder the first one remembered.
+bool MeasureLoad(const test::TempDir& folder, const test::TempDir& elsewhere) {
     bool answered = true;
     int chosenFile = 0;
     for (int windows = 1; windows <= kWindows; ++windows) {
+        QDir::setCurrent(QString::fromStdString(windows == 1 ? folder.Path() : elsewhere.Path()));
         gui::EditorWindowDialog window(SerialPortLines());
         window.show();
         Settle(kShownMs);
@@ -216,13 +219,12 @@ int main(int argc, char** argv) {
         ReportFrame("idle for 1 s:", idle);
     }
     {
-        // The dialog opens where the user last was; a window with no past opens it in the
-        // working folder, which is this one.
         test::TempDir folder;
         FillFolder(folder);
+        test::TempDir elsewhere;
+        elsewhere.Write("notes.txt", std::vector<std::uint8_t>(100, 'x'));
         const QString before = QDir::currentPath();
-        QDir::setCurrent(QString::fromStdString(folder.Path()));
-        const bool loaded = MeasureLoad(folder);
+        const bool loaded = MeasureLoad(folder, elsewhere);
         QDir::setCurrent(before);
         if (!loaded) {
             std::fputs("the file dialogs were not answered as planned\n", stderr);
