@@ -228,12 +228,15 @@ void EditorWindowDialog::EndWaitCursor() {
     QGuiApplication::restoreOverrideCursor();
 }
 
-std::optional<std::string> EditorWindowDialog::AskOpenFileName(const std::string& title) {
-    return AskConfigurationFileName(this, false, title);
+std::optional<std::string> EditorWindowDialog::AskOpenFileName(const std::string& title,
+                                                               const std::string& folder) {
+    return fileDialog_.Ask({false, title, folder, {}});
 }
 
-std::optional<std::string> EditorWindowDialog::AskSaveFileName() {
-    return AskConfigurationFileName(this, true, msg::kSaveDialogTitle);
+std::optional<std::string> EditorWindowDialog::AskSaveFileName(const std::string& title,
+                                                               const std::string& folder,
+                                                               const std::string& name) {
+    return fileDialog_.Ask({true, title, folder, name});
 }
 
 SaveChangesAnswer EditorWindowDialog::AskSaveChanges(const std::string& question) {

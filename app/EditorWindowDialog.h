@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FileDialogs.h"
 #include "app/OutsideStopWatch.h"
 #include "app/QtSettings.h"
 #include "app/logic/EditorView.h"
@@ -53,8 +54,11 @@ class EditorWindowDialog : public QDialog, public EditorView {
     void EndModalRun() override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
-    std::optional<std::string> AskOpenFileName(const std::string& title) override;
-    std::optional<std::string> AskSaveFileName() override;
+    std::optional<std::string> AskOpenFileName(const std::string& title,
+                                               const std::string& folder) override;
+    std::optional<std::string> AskSaveFileName(const std::string& title, const std::string& folder,
+                                               const std::string& name) override;
+    SettingsStore& Settings() override { return settings_; }
     SaveChangesAnswer AskSaveChanges(const std::string& question) override;
     void ShowMessage(const std::string& text, MessageIcon icon) override;
     std::optional<ConnectChoice> AskConnection(const ConnectChoice& opening,
@@ -96,6 +100,7 @@ class EditorWindowDialog : public QDialog, public EditorView {
     std::unique_ptr<Ui::EditorWindowDialog> ui_;
     std::map<int, QWidget*> controls_;
     QtSettings settings_;
+    ConfigurationFileDialog fileDialog_{this};
     FolderLineLogs lineLogs_;
     EditorWindow logic_;
     QWidget* progress_ = nullptr;  // the running transfer's display

@@ -1,20 +1,131 @@
 #include "app/FileDialogs.h"
 
+#include <QAbstractFileIconProvider>
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTimer>
+#include <chrono>
 
+#include "common/FillMessage.h"
 #include "common/Messages.h"
 
 namespace tessera::gui {
+namespace {
 
-std::optional<std::string> AskConfigurationFileName(QWidget* parent, bool forSaving,
-                                                    const std::string& title) {
-    QFileDialog dialog(parent, QString::fromStdString(title));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(forSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix("cvx");
-    dialog.setNameFilters({msg::kConfigurationFilter, msg::kAllFilesFilter});
+// Once the window is up: long enough for it to be shown and drawn first.
+constexpr std::chrono::milliseconds kPrepareAfter{500};
+
+}  // namespace
+
+// Icons by kind and types by suffix: nothing is read from the files listed. The file system
+// model asks from a thread of its own, so the icons are made here, on the GUI thread, and only
+// handed out afterwards.
+class PlainFileIcons final : public QAbstractFileIconProvider {
+  public:
+    PlainFileIcons()
+        : folder_(Standard(QStyle::SP_DirIcon)),
+          file_(Standard(QStyle::SP_FileIcon)),
+          drive_(Standard(QStyle::SP_DriveHDIcon)),
+          computer_(Standard(QStyle::SP_ComputerIcon)) {}
+
+    QIcon icon(IconType type) const override {
+        switch (type) {
+            case Folder:
+                return folder_;
+            case Drive:
+            case Network:
+                return drive_;
+            case Computer:
+            case Desktop:
+                return computer_;
+            case Trashcan:
+            case File:
+                break;
+        }
+        return file_;
+    }
+    QIcon icon(const QFileInfo& info) const override {
+        if (info.isRoot()) {
+            return drive_;
+        }
+        return info.isDir() ? folder_ : file_;
+    }
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir()) {
+            return msg::kFileTypeFolder;
+        }
+        const QString suffix = info.suffix();
+        if (suffix.compare("cvx", Qt::CaseInsensitive) == 0) {
+            return msg::kFileTypeConfiguration;
+        }
+        if (suffix.isEmpty()) {
+            return msg::kFileTypeFile;
+        }
+        return QString::fromStdString(FillMessage(msg::kFileTypeFormat, suffix.toStdString()));
+    }
+
+  private:
+    static QIcon Standard(QStyle::StandardPixmap which) {
+        return QApplication::style()->standardIcon(which);
+    }
+    QIcon folder_;
+    QIcon file_;
+    QIcon drive_;
+    QIcon computer_;
+};
+
+ConfigurationFileDialog::ConfigurationFileDialog(QWidget* window) : window_(window) {
+    QTimer::singleShot(kPrepareAfter, window_, [this] { Prepare(); });
+}
+
+ConfigurationFileDialog::~ConfigurationFileDialog() = default;
+
+void ConfigurationFileDialog::Prepare() {
+    if (dialog_) {
+        return;
+    }
+    // Another dialog or a transfer's display has the window: it comes first.
+    if (QApplication::activeModalWidget() != nullptr) {
+        QTimer::singleShot(kPrepareAfter, window_, [this] { Prepare(); });
+        return;
+    }
+    Make({});
+}
+
+void ConfigurationFileDialog::Make(const QString& folder) {
+    icons_ = std::make_unique<PlainFileIcons>();
+    dialog_ = std::make_unique<QFileDialog>(window_, QString(), folder);
+    dialog_->setOption(QFileDialog::DontUseNativeDialog);
+    dialog_->setIconProvider(icons_.get());
+    dialog_->setDefaultSuffix("cvx");
+    dialog_->setNameFilters({msg::kConfigurationFilter, msg::kAllFilesFilter});
+}
+
+std::optional<std::string> ConfigurationFileDialog::Ask(const FileDialogRequest& request) {
+    const QString folder = QFile::decodeName(request.folder.c_str());
+    if (!dialog_) {
+        // Made in the folder it is to show, so it never lists the working folder for nothing.
+        Make(folder);
+    }
+    QFileDialog& dialog = *dialog_;
+    dialog.setWindowTitle(QString::fromStdString(request.title));
+    dialog.setAcceptMode(request.forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.forSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.selectNameFilter(msg::kConfigurationFilter);
+    if (!folder.isEmpty()) {
+        dialog.setDirectory(folder);
+    }
+    // The name field offers this request's name, never the one chosen the time before.
+    if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
+        name->clear();
+    }
+    if (!request.name.empty()) {
+        dialog.selectFile(QFile::decodeName(request.name.c_str()));
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }

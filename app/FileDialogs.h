@@ -2,15 +2,50 @@
 // The open and save dialogs for configuration files.
 
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string>
 
+class QFileDialog;
 class QWidget;
 
 namespace tessera::gui {
 
+class PlainFileIcons;
+
+// What one file dialog asks: open or save, its title, the folder it opens in (empty: where the
+// dialog is) and the name it offers (empty: none).
+struct FileDialogRequest {
+    bool forSaving = false;
+    std::string title;
+    std::string folder;
+    std::string name;
+};
+
 // Qt's own dialog everywhere, so it looks and behaves the same on every desktop and in tests.
-std::optional<std::string> AskConfigurationFileName(QWidget* parent, bool forSaving,
-                                                    const std::string& title);
+// One dialog serves a window and is kept: it is made while the window waits for its user, soon
+// after it is shown and while no other dialog is open, since making one keeps the GUI thread
+// busy for a frame or more; and closing one writes nothing to disk (a dialog that ends saves
+// Qt's own dialog settings there). Its icons tell files by name only, since guessing each
+// file's type from its contents kept the window busy for several frames.
+class ConfigurationFileDialog {
+  public:
+    explicit ConfigurationFileDialog(QWidget* window);
+    ~ConfigurationFileDialog();
+    ConfigurationFileDialog(const ConfigurationFileDialog&) = delete;
+    ConfigurationFileDialog& operator=(const ConfigurationFileDialog&) = delete;
+
+    // Modal over the window; the path chosen, or nothing when the user cancels.
+    std::optional<std::string> Ask(const FileDialogRequest& request);
+
+  private:
+    void Prepare();
+    void Make(const QString& folder);
+
+    QWidget* window_;
+    // Declared first, so it outlasts the dialog, whose file system model asks it until the end.
+    std::unique_ptr<PlainFileIcons> icons_;
+    std::unique_ptr<QFileDialog> dialog_;
+};
 
 }  // namespace tessera::gui

@@ -47,8 +47,15 @@ inline constexpr const char* kCannotReadFileFormat = "Cannot read %s: %s";
 inline constexpr const char* kLoadDialogTitle = "Load Configuration From File";
 inline constexpr const char* kSaveDialogTitle = "Save Configuration To File";
 inline constexpr const char* kImportDialogTitle = "Import Output Configuration From File";
+inline constexpr const char* kBackupDialogTitle =
+    "Save the processor's configuration before uploading";
 inline constexpr const char* kConfigurationFilter = "Configuration files (*.cvx)";
 inline constexpr const char* kAllFilesFilter = "All files (*)";
+// The file dialog's type column, told by the name alone; "%s" is the suffix.
+inline constexpr const char* kFileTypeConfiguration = "Configuration file";
+inline constexpr const char* kFileTypeFolder = "Folder";
+inline constexpr const char* kFileTypeFile = "File";
+inline constexpr const char* kFileTypeFormat = "%s File";
 inline constexpr const char* kCannotRead = "Cannot read the configuration file";
 inline constexpr const char* kNotAFile = "Not a regular file";
 inline constexpr const char* kLoadNothingChanged = "The configuration in memory was not changed.";

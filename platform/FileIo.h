@@ -47,4 +47,7 @@ FileWrite CheckSaveTarget(const std::string& path);
 // in the same folder for a file still to be made. Paths that cannot be judged are not the same.
 bool SameFile(const std::string& first, const std::string& second);
 
+// Whether a folder stands at `path` (after links) that can be listed.
+bool FolderExists(const std::string& path);
+
 }  // namespace tessera

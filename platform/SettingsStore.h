@@ -11,6 +11,9 @@ class SettingsStore {
     virtual ~SettingsStore() = default;
     virtual bool ReadBool(const std::string& key, bool fallback) const = 0;
     virtual void WriteBool(const std::string& key, bool value) = 0;
+    // UTF-8 text, file paths among them.
+    virtual std::string ReadString(const std::string& key, const std::string& fallback) const = 0;
+    virtual void WriteString(const std::string& key, const std::string& value) = 0;
 };
 
 }  // namespace tessera

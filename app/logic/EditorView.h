@@ -11,6 +11,7 @@
 #include "app/logic/LineLogs.h"
 #include "app/logic/TransferSession.h"
 #include "common/UserHost.h"
+#include "platform/SettingsStore.h"
 
 namespace tessera {
 
@@ -42,11 +43,14 @@ class EditorView : public UserHost, public TransferFrontEnd {
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
 
-    // File dialogs for .cvx files; nothing when the user cancels. The open dialog bears the
-    // title of the command that asks. The save dialog has already asked before replacing an
-    // existing file.
-    virtual std::optional<std::string> AskOpenFileName(const std::string& title) = 0;
-    virtual std::optional<std::string> AskSaveFileName() = 0;
+    // File dialogs for .cvx files, titled by what asks, opening in `folder` (empty: the dialog's
+    // own default); nothing when the user cancels. The save dialog offers the file name `name`
+    // (empty: none) and has already asked before replacing an existing file.
+    virtual std::optional<std::string> AskOpenFileName(const std::string& title,
+                                                       const std::string& folder) = 0;
+    virtual std::optional<std::string> AskSaveFileName(const std::string& title,
+                                                       const std::string& folder,
+                                                       const std::string& name) = 0;
     // Modal: save the changes first, discard them, or cancel what was about to lose them.
     virtual SaveChangesAnswer AskSaveChanges(const std::string& question) = 0;
 
@@ -54,6 +58,9 @@ class EditorView : public UserHost, public TransferFrontEnd {
     // `offerBackup` it also offers to save the processor's configuration before an upload.
     virtual std::optional<ConnectChoice> AskConnection(const ConnectChoice& opening,
                                                        bool offerBackup) = 0;
+
+    // The user's settings that outlive a run, where this system keeps them.
+    virtual SettingsStore& Settings() = 0;
 
     void SetStatus(const std::string& text) final { SetItemText(ctl::kStatusLine, text); }
 };

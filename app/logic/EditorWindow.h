@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/logic/EditorView.h"
+#include "app/logic/FileDialogPlaces.h"
 #include "app/logic/TransferLine.h"
 #include "app/logic/TransferSession.h"
 #include "image/Layout.h"
@@ -73,6 +74,13 @@ class EditorWindow {
     void ShowImportedSummary(std::span<const std::uint8_t> compactData);
 
     EditorView& view() { return view_; }
+    // Where the next file dialog opens: the folder of the last file loaded, saved or imported,
+    // in this run or an earlier one; "" for the dialog's own default.
+    std::string FileDialogFolder() const { return DialogFolder(view_.Settings()); }
+    // `path` was loaded, saved or imported.
+    void RememberFolderOf(const std::string& path) {
+        tessera::RememberFolderOf(view_.Settings(), path);
+    }
     // This transfer's line log ("download", "upload") when the user keeps one; nothing when not.
     std::optional<LineLogTarget> OpenLineLog(const std::string& what);
 

@@ -1,7 +1,5 @@
 // Load and Save: moving the configuration between the window and a .cvx file.
 
-#include <filesystem>
-
 #include "app/logic/ChosenFile.h"
 #include "app/logic/EditorWindow.h"
 #include "common/FillMessage.h"
@@ -10,23 +8,12 @@
 #include "platform/FileIo.h"
 
 namespace tessera {
-namespace {
-
-// The name the title shows for a file: the last part of its path. Split by hand, since
-// std::filesystem reads a narrow name in the ANSI code page on Windows and would mangle UTF-8.
-std::string FileNameOf(const std::string& path) {
-    constexpr bool kBackslashSeparates = std::filesystem::path::preferred_separator == '\\';
-    const std::size_t slash = path.find_last_of(kBackslashSeparates ? "/\\" : "/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
 
 void EditorWindow::LoadConfiguration() {
     if (!ConfirmDiscardChanges()) {
         return;
     }
-    const auto path = view_.AskOpenFileName(msg::kLoadDialogTitle);
+    const auto path = view_.AskOpenFileName(msg::kLoadDialogTitle, FileDialogFolder());
     if (!path) {
         return;
     }
@@ -50,11 +37,14 @@ bool EditorWindow::LoadConfigurationFrom(const std::string& path) {
     SetLoadedState();
     RefreshLocalSummary();
     ConfigurationReplaced(FileNameOf(path));
+    RememberFolderOf(path);
     return true;
 }
 
 bool EditorWindow::SaveConfiguration() {
-    const auto path = view_.AskSaveFileName();
+    // The title's name is the file's or the model's: Save offers it, in the last folder used.
+    const auto path = view_.AskSaveFileName(msg::kSaveDialogTitle, FileDialogFolder(),
+                                            SuggestedFileName(configurationName_));
     if (!path) {
         return false;
     }
@@ -71,6 +61,7 @@ bool EditorWindow::SaveConfiguration() {
                           MessageIcon::None);
     }
     ConfigurationReplaced(FileNameOf(*path));
+    RememberFolderOf(*path);
     return true;
 }
 

@@ -43,7 +43,7 @@ ImportControls ReadImportControls(const EditorView& view) {
 
 void RunImportOutputConfiguration(EditorWindow& window) {
     EditorView& view = window.view();
-    const auto path = view.AskOpenFileName(msg::kImportDialogTitle);
+    const auto path = view.AskOpenFileName(msg::kImportDialogTitle, window.FileDialogFolder());
     if (!path) {
         return;
     }
@@ -59,6 +59,7 @@ void RunImportOutputConfiguration(EditorWindow& window) {
     }
     view.SetItemText(ctl::kImportedSummary, run.importedSummary);
     ApplyImportControls(view, run.controls);
+    window.RememberFolderOf(*path);
 }
 
 void RunImportExecute(EditorWindow& window) {

@@ -130,7 +130,8 @@ std::optional<Asked> AskForTransfer(EditorWindow& window, const TransferLineFact
     }
     Asked asked{*choice, nullptr, {}};
     if (offerBackup && choice->backup) {
-        const std::optional<std::string> path = view.AskSaveFileName();
+        const std::optional<std::string> path =
+            view.AskSaveFileName(msg::kBackupDialogTitle, window.FileDialogFolder(), {});
         if (!path) {
             return std::nullopt;
         }

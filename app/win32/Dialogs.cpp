@@ -2,6 +2,7 @@
 
 #include "app/win32/SystemLibraries.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/Messages.h"
@@ -78,10 +79,17 @@ SaveChangesAnswer AskSaveChangesBox(HWND owner, const std::string& question) {
 }
 
 std::optional<std::string> AskConfigurationFileName(HWND owner, bool forSaving,
-                                                    const std::string& title) {
+                                                    const std::string& title,
+                                                    const std::string& folder,
+                                                    const std::string& name) {
     std::vector<wchar_t> path(kPathRoom, L'\0');
+    // The offered name fills the buffer the chosen path comes back in; one too long is not offered.
+    if (const std::wstring offered = Widen(name); offered.size() < path.size()) {
+        std::copy(offered.begin(), offered.end(), path.begin());
+    }
     const std::wstring filter = CvxFilter();
     const std::wstring caption = Widen(title);
+    const std::wstring initialFolder = Widen(folder);
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof(dialog);
     dialog.hwndOwner = owner;
@@ -90,6 +98,7 @@ std::optional<std::string> AskConfigurationFileName(HWND owner, bool forSaving,
     dialog.lpstrFile = path.data();
     dialog.nMaxFile = kPathRoom;
     dialog.lpstrTitle = caption.c_str();
+    dialog.lpstrInitialDir = initialFolder.empty() ? nullptr : initialFolder.c_str();
     dialog.lpstrDefExt = L"cvx";
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST |
                    (forSaving ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);

@@ -14,9 +14,12 @@ namespace tessera::win32 {
 
 void ShowMessageBox(HWND owner, const std::string& text, MessageIcon icon);
 SaveChangesAnswer AskSaveChangesBox(HWND owner, const std::string& question);
-// A .cvx file to open (it must exist) or to save (replacing one is asked first).
+// A .cvx file to open (it must exist) or to save (replacing one is asked first), the dialog
+// opening in `folder` (empty: the system's choice) and offering `name` (empty: none).
 std::optional<std::string> AskConfigurationFileName(HWND owner, bool forSaving,
-                                                    const std::string& title);
+                                                    const std::string& title,
+                                                    const std::string& folder,
+                                                    const std::string& name);
 void ShowAboutBox(HWND owner);
 
 }  // namespace tessera::win32

@@ -216,12 +216,15 @@ void EditorWindowDialog::EndWaitCursor() {
     }
 }
 
-std::optional<std::string> EditorWindowDialog::AskOpenFileName(const std::string& title) {
-    return AskConfigurationFileName(window_, false, title);
+std::optional<std::string> EditorWindowDialog::AskOpenFileName(const std::string& title,
+                                                               const std::string& folder) {
+    return AskConfigurationFileName(window_, false, title, folder, {});
 }
 
-std::optional<std::string> EditorWindowDialog::AskSaveFileName() {
-    return AskConfigurationFileName(window_, true, msg::kSaveDialogTitle);
+std::optional<std::string> EditorWindowDialog::AskSaveFileName(const std::string& title,
+                                                               const std::string& folder,
+                                                               const std::string& name) {
+    return AskConfigurationFileName(window_, true, title, folder, name);
 }
 
 SaveChangesAnswer EditorWindowDialog::AskSaveChanges(const std::string& question) {

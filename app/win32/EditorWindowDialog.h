@@ -44,8 +44,11 @@ class EditorWindowDialog final : public EditorView {
     void EndModalRun() override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
-    std::optional<std::string> AskOpenFileName(const std::string& title) override;
-    std::optional<std::string> AskSaveFileName() override;
+    std::optional<std::string> AskOpenFileName(const std::string& title,
+                                               const std::string& folder) override;
+    std::optional<std::string> AskSaveFileName(const std::string& title, const std::string& folder,
+                                               const std::string& name) override;
+    SettingsStore& Settings() override { return settings_; }
     SaveChangesAnswer AskSaveChanges(const std::string& question) override;
     void ShowMessage(const std::string& text, MessageIcon icon) override;
     std::optional<ConnectChoice> AskConnection(const ConnectChoice& opening,
@@ -62,7 +65,7 @@ class EditorWindowDialog final : public EditorView {
     INT_PTR Answer(LRESULT result);
 
     HWND window_ = nullptr;
-    // The line log setting under HKCU\Software\tessera, the logs in %LOCALAPPDATA%\tessera\logs.
+    // The settings under HKCU\Software\tessera, the line logs in %LOCALAPPDATA%\tessera\logs.
     RegistrySettings settings_;
     FolderLineLogs lineLogs_;
     EditorWindow logic_;

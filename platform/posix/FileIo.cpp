@@ -177,4 +177,10 @@ bool SameFile(const std::string& first, const std::string& second) {
            NameOf(one.path) == NameOf(other.path);
 }
 
+bool FolderExists(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           ::access(path.c_str(), R_OK | X_OK) == 0;
+}
+
 }  // namespace tessera

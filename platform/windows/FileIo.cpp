@@ -326,4 +326,12 @@ bool SameFile(const std::string& first, const std::string& second) {
                                   static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
+bool FolderExists(const std::string& path) {
+    if (path.empty()) {
+        return false;
+    }
+    const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 }  // namespace tessera

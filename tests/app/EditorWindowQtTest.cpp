@@ -5,13 +5,16 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QAbstractFileIconProvider>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -307,6 +310,53 @@ class EditorWindowQtTest : public QObject {
         QVERIFY(lineLog->isChecked());
         lineLog->trigger();
         QVERIFY(!lineLog->isChecked());
+    }
+
+    void fileDialogsOpenWhereTheLastFileCameFromAfterARestartToo() {
+        const QString folder = QDir(QString::fromStdString(dir_->Path())).canonicalPath();
+        QVERIFY(QDir::currentPath() != folder);
+        LoadFile(dir_->Write("first.cvx", ConfigFileBytes({})));
+        QString opened;
+        QString offered;
+        QString title;
+        const auto note = [&](QFileDialog* dialog) {
+            opened = dialog->directory().canonicalPath();
+            offered = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+            title = dialog->windowTitle();
+            dialog->reject();
+        };
+        {
+            ModalAnswers answers;
+            answers.Then<QFileDialog>(note);
+            ClickAnswering(ctl::kLoad, answers);
+            QCOMPARE(opened, folder);
+            QCOMPARE(offered, "");
+            QCOMPARE(title, "Load Configuration From File");
+        }
+        {
+            ModalAnswers answers;
+            answers.Then<QFileDialog>([&](QFileDialog* dialog) {
+                // Types by name alone: a PNG without a suffix is not opened to be told apart.
+                const std::string png =
+                    dir_->Write("rack", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+                QCOMPARE(dialog->iconProvider()->type(QFileInfo(QString::fromStdString(png))),
+                         "File");
+                note(dialog);
+            });
+            ClickAnswering(ctl::kSave, answers);
+            QCOMPARE(opened, folder);
+            QCOMPARE(offered, "first.cvx");
+            QCOMPARE(title, "Save Configuration To File");
+        }
+        window_ = std::make_unique<gui::EditorWindowDialog>(SerialPortLines());
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        {
+            ModalAnswers answers;
+            answers.Then<QFileDialog>(note);
+            ClickAnswering(ctl::kLoad, answers);
+            QCOMPARE(opened, folder);
+        }
     }
 
     void startsWithAnEmptyConfiguration() {

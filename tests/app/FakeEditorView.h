@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FakeUiThread.h"
+#include "MemorySettings.h"
 #include "app/logic/EditorView.h"
 #include "app/logic/TransferLine.h"
 
@@ -70,11 +71,18 @@ class FakeEditorView : public EditorView, public LineLogStore {
         ++waitCursorsShown;
     }
     void EndWaitCursor() override { --waitDepth; }
-    std::optional<std::string> AskOpenFileName(const std::string& title) override {
+    std::optional<std::string> AskOpenFileName(const std::string& title,
+                                               const std::string& folder) override {
         openTitles.push_back(title);
+        fileDialogs.push_back({false, title, folder, {}});
         return Answer(openAnswers);
     }
-    std::optional<std::string> AskSaveFileName() override { return Answer(saveAnswers); }
+    std::optional<std::string> AskSaveFileName(const std::string& title, const std::string& folder,
+                                               const std::string& name) override {
+        fileDialogs.push_back({true, title, folder, name});
+        return Answer(saveAnswers);
+    }
+    SettingsStore& Settings() override { return *settings; }
     SaveChangesAnswer AskSaveChanges(const std::string& question) override {
         saveChangesQuestions.push_back(question);
         events.push_back("ask save changes");
@@ -185,6 +193,17 @@ class FakeEditorView : public EditorView, public LineLogStore {
     // Runs while each file dialog is open, as the user could act on the window behind it.
     std::function<void()> whileFileDialogOpen;
     std::vector<std::string> openTitles;  // of every open dialog shown
+    // Every file dialog as it was asked for: save or open, title, folder, offered name.
+    struct FileDialog {
+        bool forSaving = false;
+        std::string title;
+        std::string folder;
+        std::string name;
+        bool operator==(const FileDialog&) const = default;
+    };
+    std::vector<FileDialog> fileDialogs;
+    // The user's settings; views made over the same store share what they remember.
+    std::shared_ptr<MemorySettings> settings = std::make_shared<MemorySettings>();
     std::string aboutEntry;
     int iconShown = 0;
     int aboutShown = 0;
@@ -258,6 +277,11 @@ class FakeEditorView : public EditorView, public LineLogStore {
         return answer;
     }
 };
+
+inline void PrintTo(const FakeEditorView::FileDialog& dialog, std::ostream* out) {
+    *out << (dialog.forSaving ? "save \"" : "open \"") << dialog.title << "\" in \""
+         << dialog.folder << "\" offering \"" << dialog.name << '"';
+}
 
 inline FakeEditorView::FakeEditorView() {
     for (const int id : {ctl::kLoad, ctl::kSave, ctl::kDownload, ctl::kUpload, ctl::kImport,

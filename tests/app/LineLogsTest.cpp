@@ -12,21 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "MemorySettings.h"
 #include "app/logic/LineLogs.h"
 
 namespace tessera::test {
 namespace {
-
-// Settings held in memory, as a fresh user's store starts.
-class MemorySettings final : public SettingsStore {
-  public:
-    bool ReadBool(const std::string& key, bool fallback) const override {
-        const auto found = values.find(key);
-        return found == values.end() ? fallback : found->second;
-    }
-    void WriteBool(const std::string& key, bool value) override { values[key] = value; }
-    std::map<std::string, bool> values;
-};
 
 // A folder of its own under the system's temporary folder, removed at the end.
 class ScratchFolder {

@@ -287,7 +287,8 @@ void ImportExecuteSave(Case& c) {
     Program program(c.exe, "\"" + c.Option("file") + "\"");
     const HWND window = ImportAndExecute(c, program);
     Press(window, 1001);
-    AnswerFileDialog(program.Id(), "Save Configuration To File", c.Option("out"));
+    c.ExpectEqual(AnswerFileDialog(program.Id(), "Save Configuration To File", c.Option("out")),
+                  FileName(c.Option("file")), "the name Save offers after a load");
     WaitUntil([&] { return !TitleMarked(window); }, "the saved title without its mark");
     c.ExpectEqual(Text(window), std::string(kCaption) + " - " + FileName(c.Option("out")),
                   "the title after saving");
@@ -377,7 +378,8 @@ void DownloadUploadSave(Case& c) {
     ::PostMessageW(window, WM_SYSCOMMAND, kKeepLineLogCommand, 0);
     WaitForStatus(window, kLoaded);
     Press(window, 1001);
-    AnswerFileDialog(program.Id(), "Save Configuration To File", c.Option("out"));
+    c.ExpectEqual(AnswerFileDialog(program.Id(), "Save Configuration To File", c.Option("out")),
+                  "Damson.cvx", "the name Save offers after a download");
     WaitUntil(
         [&] { return Text(window) == std::string(kCaption) + " - " + FileName(c.Option("out")); },
         "the title naming the saved file");

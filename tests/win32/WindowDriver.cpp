@@ -177,7 +177,7 @@ std::string AnswerMessageBox(DWORD process, const std::string& caption) {
     return text;
 }
 
-void AnswerFileDialog(DWORD process, const std::string& title, const std::string& path) {
+std::string AnswerFileDialog(DWORD process, const std::string& title, const std::string& path) {
     const HWND dialog =
         WaitFor([&] { return FindDialog(process, title); }, "the file dialog \"" + title + "\"");
     HWND field = nullptr;
@@ -188,6 +188,7 @@ void AnswerFileDialog(DWORD process, const std::string& title, const std::string
             return (field = search.found) != nullptr;
         },
         "the file dialog's name field");
+    const std::string offered = Text(field);
     const std::wstring wide = Wide(path);
     DWORD_PTR result = 0;
     ::SendMessageTimeoutW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()),
@@ -195,6 +196,7 @@ void AnswerFileDialog(DWORD process, const std::string& title, const std::string
     Press(dialog, IDOK);
     WaitUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); },
               "the file dialog to close");
+    return offered;
 }
 
 Program::Program(const std::string& exe, const std::string& arguments) {

@@ -43,8 +43,9 @@ void Check(HWND dialog, int id, bool checked);
 // The program's message box with `caption`: its text (the static 0xFFFF), after which it is
 // dismissed with OK.
 std::string AnswerMessageBox(DWORD process, const std::string& caption);
-// The file dialog titled `title`: types `path` into its name field and presses OK.
-void AnswerFileDialog(DWORD process, const std::string& title, const std::string& path);
+// The file dialog titled `title`: types `path` into its name field and presses OK. Returns the
+// name the field offered before.
+std::string AnswerFileDialog(DWORD process, const std::string& title, const std::string& path);
 
 // A program started with `arguments` (already quoted as its command line wants them).
 class Program {
