@@ -335,11 +335,14 @@ class TransferQtTest : public QObject {
                                       "--store-upload", QString::fromStdString(stored)});
         QVERIFY(sim.Ready());
 
-        QString firstSteps;
+        QString firstSteps, backupTitle;
         SeenMessage saved, done;
         ModalAnswers answers;
         answers.Then<gui::ConnectDialog>(Connect(0, "57600", true))
-            .Then<QFileDialog>(Choose(backup))
+            .Then<QFileDialog>([&backupTitle, &backup](QFileDialog* dialog) {
+                backupTitle = dialog->windowTitle();
+                Choose(backup)(dialog);
+            })
             .Then<gui::TransferProgressDialog>(
                 [&firstSteps](gui::TransferProgressDialog* progress) {
                     firstSteps = progress->findChild<QLabel*>("steps")->text();
@@ -348,6 +351,8 @@ class TransferQtTest : public QObject {
             .Then<QMessageBox>(Note(done));
         ClickAnswering(ctl::kUpload, answers);
 
+        // Its own save dialog, never taken for Save's.
+        QCOMPARE(backupTitle, "Save the processor's configuration before uploading");
         QVERIFY2(firstSteps.startsWith("\u25B6 Back up the processor's configuration\n"),
                  qPrintable(firstSteps));
         QVERIFY2(firstSteps.endsWith("\n\u25CB Upload this configuration"), qPrintable(firstSteps));
