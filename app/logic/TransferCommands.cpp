@@ -115,7 +115,8 @@ TransactionResult Transact(EditorWindow& window, WindowImages images, TransferLi
 struct Asked {
     ConnectChoice choice;
     std::unique_ptr<TransferLine> line;
-    std::string backupPath;  // upload with a backup: where it goes
+    std::string backupPath;    // upload with a backup: where it goes
+    bool backupSaved = false;  // set by the worker, read once the transaction has ended
 };
 
 // The connect dialog (and, for a backup, the save dialog), then the line. Nothing when the user
@@ -155,7 +156,7 @@ TransactionResult LineMissing(EditorView& view) {
 }
 
 // An upload after a backup, with the result as a transaction's and the reason when none went out.
-TransactionResult UploadAfterBackup(const TransactionContext& context, const Asked& asked) {
+TransactionResult UploadAfterBackup(const TransactionContext& context, Asked& asked) {
     const auto save = [&](std::span<const std::uint8_t> image) {
         const FileWrite saved = WriteFileAtomically(asked.backupPath, image);
         if (!saved.ok) {
@@ -163,6 +164,7 @@ TransactionResult UploadAfterBackup(const TransactionContext& context, const Ask
                                          "\n\n" + saved.error + ".",
                                      MessageIcon::Stop);
         }
+        asked.backupSaved = saved.ok;
         return saved.ok;
     };
     switch (UploadWithBackup(context, PortNameOf(asked.choice), BaudRateOf(asked.choice),
@@ -234,6 +236,10 @@ void RunUpload(EditorWindow& window, const TransferLineFactory& makeLine) {
                  return DeviceTransaction(context, PortNameOf(asked->choice),
                                           BaudRateOf(asked->choice), TransferDirection::Upload);
              });
+    // A backup is a file saved like any other: the next dialog opens where it went.
+    if (asked->backupSaved) {
+        window.RememberFolderOf(asked->backupPath);
+    }
 }
 
 }  // namespace tessera

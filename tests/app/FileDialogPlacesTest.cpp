@@ -207,6 +207,14 @@ TEST(FileDialogPlaces, TheBackupBeforeAnUploadHasItsOwnTitleAndOffersNoName) {
               (Dialog{true, "Save the processor's configuration before uploading",
                       desk.first.Path(), ""}));
     EXPECT_EQ(desk.line.processor.LastUpload(), std::nullopt);
+
+    // Saved, the backup moves the dialogs to its folder like any saved file.
+    desk.view.connectAnswers.push_back(ConnectChoice{0, 0, true});
+    desk.view.saveAnswers.push_back(desk.second.PathOf("before.cvx"));
+    desk.window.OnCommand(ctl::kUpload);
+    ASSERT_TRUE(std::filesystem::exists(desk.second.PathOf("before.cvx")));
+    desk.window.OnCommand(ctl::kLoad);
+    EXPECT_EQ(desk.LastDialog().folder, desk.second.Path());
 }
 
 }  // namespace
