@@ -7,19 +7,12 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QStyle>
-#include <QTimer>
-#include <chrono>
 
 #include "common/FillMessage.h"
 #include "common/Messages.h"
 
 namespace tessera::gui {
-namespace {
-
-// Once the window is up: long enough for it to be shown and drawn first.
-constexpr std::chrono::milliseconds kPrepareAfter{500};
-
-}  // namespace
+namespace {}  // namespace
 
 // Icons by kind and types by suffix: nothing is read from the files listed. The file system
 // model asks from a thread of its own, so the icons are made here, on the GUI thread, and only
@@ -78,23 +71,9 @@ class PlainFileIcons final : public QAbstractFileIconProvider {
     QIcon computer_;
 };
 
-ConfigurationFileDialog::ConfigurationFileDialog(QWidget* window) : window_(window) {
-    QTimer::singleShot(kPrepareAfter, window_, [this] { Prepare(); });
-}
+ConfigurationFileDialog::ConfigurationFileDialog(QWidget* window) : window_(window) {}
 
 ConfigurationFileDialog::~ConfigurationFileDialog() = default;
-
-void ConfigurationFileDialog::Prepare() {
-    if (dialog_) {
-        return;
-    }
-    // Another dialog or a transfer's display has the window: it comes first.
-    if (QApplication::activeModalWidget() != nullptr) {
-        QTimer::singleShot(kPrepareAfter, window_, [this] { Prepare(); });
-        return;
-    }
-    Make({});
-}
 
 void ConfigurationFileDialog::Make(const QString& folder) {
     icons_ = std::make_unique<PlainFileIcons>();
@@ -107,10 +86,14 @@ void ConfigurationFileDialog::Make(const QString& folder) {
 
 std::optional<std::string> ConfigurationFileDialog::Ask(const FileDialogRequest& request) {
     const QString folder = QFile::decodeName(request.folder.c_str());
-    if (!dialog_) {
-        // Made in the folder it is to show, so it never lists the working folder for nothing.
-        Make(folder);
-    }
+    // Made for each request, in the folder it is to show, so it never lists the working folder
+    // for nothing; a dialog kept hidden between requests held on to the keyboard of a window
+    // with no window manager.
+    Make(folder);
+    const struct Done {
+        std::unique_ptr<QFileDialog>& dialog;
+        ~Done() { dialog.reset(); }
+    } done{dialog_};
     QFileDialog& dialog = *dialog_;
     dialog.setWindowTitle(QString::fromStdString(request.title));
     dialog.setAcceptMode(request.forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

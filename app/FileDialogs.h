@@ -23,11 +23,8 @@ struct FileDialogRequest {
 };
 
 // Qt's own dialog everywhere, so it looks and behaves the same on every desktop and in tests.
-// One dialog serves a window and is kept: it is made while the window waits for its user, soon
-// after it is shown and while no other dialog is open, since making one keeps the GUI thread
-// busy for a frame or more; and closing one writes nothing to disk (a dialog that ends saves
-// Qt's own dialog settings there). Its icons tell files by name only, since guessing each
-// file's type from its contents kept the window busy for several frames.
+// Its icons tell files by name only, since guessing each file's type from its contents kept the
+// window busy for several frames.
 class ConfigurationFileDialog {
   public:
     explicit ConfigurationFileDialog(QWidget* window);
@@ -39,7 +36,6 @@ class ConfigurationFileDialog {
     std::optional<std::string> Ask(const FileDialogRequest& request);
 
   private:
-    void Prepare();
     void Make(const QString& folder);
 
     QWidget* window_;
