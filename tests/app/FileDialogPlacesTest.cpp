@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BorrowedLine.h"
 #include "FakeEditorView.h"
 #include "TestFiles.h"
 #include "app/logic/EditorWindow.h"
@@ -62,17 +63,6 @@ TEST(FileDialogPlaces, SaveOffersTheFileNameOrTheModelNameWithTheSuffix) {
         EXPECT_EQ(SuggestedFileName(name), offered) << name;
     }
 }
-
-// Lends a transaction the test's simulated line.
-class BorrowedLine final : public TransferLine {
-  public:
-    explicit BorrowedLine(Line& line) : line_(line) {}
-    SerialBackend& Backend() override { return line_.backend; }
-    Clock& LineClock() override { return line_.clock; }
-
-  private:
-    Line& line_;
-};
 
 sim::ProcessorConfig Damson() {
     sim::ProcessorConfig config;

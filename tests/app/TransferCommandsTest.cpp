@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BorrowedLine.h"
 #include "FakeEditorView.h"
 #include "TestFiles.h"
 #include "app/logic/EditorWindow.h"
@@ -41,17 +42,6 @@ sim::ProcessorConfig Processor(int modelCode, const std::vector<const char*>& fa
     }
     return config;
 }
-
-// Lends a transaction the test's line, so the processor can be looked at afterwards.
-class BorrowedLine final : public TransferLine {
-  public:
-    explicit BorrowedLine(Line& line) : line_(line) {}
-    SerialBackend& Backend() override { return line_.backend; }
-    Clock& LineClock() override { return line_.clock; }
-
-  private:
-    Line& line_;
-};
 
 // The window with a processor on `portName`, its buttons wired to the transfer commands.
 struct Bench {
