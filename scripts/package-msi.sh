@@ -35,7 +35,10 @@ sed -e "s|@VERSION@|$version|g" -e "s|@PUBLISHER@|$publisher|g" -e "s|@STAGE@|$s
 wixl -a x64 -o "$msi" "$stage/tessera.wxs" >&2
 
 # What wixl cannot write. The install folder joins the system PATH (and leaves it on removal),
-# and the help link of the installed-programs entry names the README where it was installed.
+# the help link of the installed-programs entry names the README where it was installed, and
+# removal takes the settings of the user who removes it (HKCU\Software\tessera: the remembered
+# folder and the line-log switch) with the window. The line logs themselves stay: they are the
+# user's record of what went over the wire.
 printf 'Environment\tName\tValue\tComponent_\ns72\tl255\tL255\ts72\nEnvironment\tEnvironment\n%s\n' \
   $'SystemPath\t=-*PATH\t[~];[INSTALLDIR]\tCommandLine' >"$stage/Environment.idt"
 msibuild "$msi" -i "$stage/Environment.idt"
@@ -43,5 +46,6 @@ msibuild "$msi" \
   -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('RemoveEnvironmentStrings', 3300)" \
   -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('WriteEnvironmentStrings', 5200)" \
   -q "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('HelpLinkToReadme', 51, 'ARPHELPLINK', '[INSTALLDIR]README.txt')" \
-  -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('HelpLinkToReadme', 1001)"
+  -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('HelpLinkToReadme', 1001)" \
+  -q "INSERT INTO \`Registry\` (\`Registry\`, \`Root\`, \`Key\`, \`Name\`, \`Component_\`) VALUES ('UserSettings', 1, 'Software\\tessera', '-', 'Window')"
 echo "$msi"

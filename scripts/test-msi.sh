@@ -4,7 +4,7 @@
 # PATH; a sample opened by its file type, whose name the editor window's title must show; the
 # same package again, and a newer one over it (one entry, the newer version); an older one over
 # that, refused with a message; a silent uninstall, after which nothing of tessera may be left in
-# the files or the registry. Prints the package's size and the install and uninstall times.
+# the files or the registry, the settings of the user who removed it included. Prints the package's size and the install and uninstall times.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -122,6 +122,10 @@ guarded "$wine" build-windows/tests/win32/editor-driver.exe - opened-by-file-typ
   "name=$sample_name" >"$work/driver.out" 2>"$work/driver.err" ||
   { cat "$work/driver.out"; fail "no window's title names $sample_name"; }
 grep -a "^the window's title: " "$work/driver.out" | tr -d '\r'
+# The load moved the file dialogs to the sample's folder: a setting the removal must take too.
+remembered=$(reg_value 'HKCU\Software\tessera' files/lastFolder)
+[ -n "$remembered" ] || fail "the window did not remember the sample's folder"
+echo "the remembered folder: $remembered"
 
 echo "== the same package again, then a newer one over it"
 msiexec /i "Z:$root/$msi" /qn || fail "installing the same version again"
