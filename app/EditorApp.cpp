@@ -5,6 +5,7 @@
 
 #include "app/EditorWindowDialog.h"
 #include "app/Resources.h"
+#include "app/StandardIcons.h"
 #include "app/logic/SerialPortLine.h"
 #include "app/logic/StartArguments.h"
 #include "common/Messages.h"
@@ -16,6 +17,7 @@ EditorApp::EditorApp(int& argc, char** argv) : QApplication(argc, argv), argc_(a
     setApplicationName(msg::kAppName);
     setApplicationVersion(kVersion);
     InitResources();
+    KeepStandardIcons();
     setWindowIcon(QIcon(kIconResource));
 }
 

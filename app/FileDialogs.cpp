@@ -7,12 +7,19 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QStyle>
+#include <QTreeView>
 
+#include "app/StandardIcons.h"
 #include "common/FillMessage.h"
 #include "common/Messages.h"
 
 namespace tessera::gui {
-namespace {}  // namespace
+namespace {
+
+// The window's making and first drawing come first.
+constexpr int kReadIconsAfterMs = 300;
+
+}  // namespace
 
 // Icons by kind and types by suffix: nothing is read from the files listed. The file system
 // model asks from a thread of its own, so the icons are made here, on the GUI thread, and only
@@ -71,7 +78,10 @@ class PlainFileIcons final : public QAbstractFileIconProvider {
     QIcon computer_;
 };
 
-ConfigurationFileDialog::ConfigurationFileDialog(QWidget* window) : window_(window) {}
+ConfigurationFileDialog::ConfigurationFileDialog(QWidget* window) : window_(window) {
+    // While the window waits for its user, so that making a dialog decodes no pictures.
+    ReadStandardIconsAhead(window_, kReadIconsAfterMs);
+}
 
 ConfigurationFileDialog::~ConfigurationFileDialog() = default;
 
@@ -82,6 +92,11 @@ void ConfigurationFileDialog::Make(const QString& folder) {
     dialog_->setIconProvider(icons_.get());
     dialog_->setDefaultSuffix("cvx");
     dialog_->setNameFilters({msg::kConfigurationFilter, msg::kAllFilesFilter});
+    // Every row has the height of the first: the list is not measured row by row, which took
+    // most of the time its first drawing kept the GUI thread busy.
+    if (auto* details = dialog_->findChild<QTreeView*>("treeView")) {
+        details->setUniformRowHeights(true);
+    }
 }
 
 std::optional<std::string> ConfigurationFileDialog::Ask(const FileDialogRequest& request) {

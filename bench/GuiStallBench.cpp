@@ -30,6 +30,7 @@
 #include "TestFiles.h"
 #include "app/ConnectDialog.h"
 #include "app/EditorWindowDialog.h"
+#include "app/StandardIcons.h"
 #include "app/TransferProgressDialog.h"
 #include "app/logic/SerialPortLine.h"
 
@@ -201,6 +202,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication app(argc, argv);
+    // As the program does at its start.
+    gui::KeepStandardIcons();
     const QString ports = xdg.ConfigHome() + "/tessera/ports";
     QDir().mkpath(ports);
     test::TempDir dir;

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QStyleOption>
 #include <QTimer>
 #include <QtTest>
@@ -40,6 +41,7 @@
 #include "app/AboutDialog.h"
 #include "app/ConnectDialog.h"
 #include "app/EditorWindowDialog.h"
+#include "app/StandardIcons.h"
 #include "app/TransferProgressDialog.h"
 #include "app/logic/SerialPortLine.h"
 #include "app/logic/StartArguments.h"
@@ -167,6 +169,7 @@ class EditorWindowQtTest : public QObject {
     std::unique_ptr<gui::EditorWindowDialog> window_;
     std::unique_ptr<TempDir> dir_;
     PrivateXdgFolders xdg_;
+    QString baseStyle_;
 
     QWidget* Control(int id) { return window_->Control(id); }
     QString Text(int id) { return qobject_cast<QLabel*>(Control(id))->text(); }
@@ -287,7 +290,12 @@ class EditorWindowQtTest : public QObject {
     }
 
   private slots:
-    void initTestCase() { QVERIFY(xdg_.Take()); }
+    void initTestCase() {
+        QVERIFY(xdg_.Take());
+        // The style the program runs with, as it sets it at start.
+        baseStyle_ = QApplication::style()->name();
+        gui::KeepStandardIcons();
+    }
 
     void init() {
         dir_ = std::make_unique<TempDir>();
@@ -357,6 +365,30 @@ class EditorWindowQtTest : public QObject {
             ClickAnswering(ctl::kLoad, answers);
             QCOMPARE(opened, folder);
         }
+    }
+
+    // A kept icon is read once and looks as the style's own: same pictures, and each direction of
+    // the application its own arrows.
+    void theStyleKeepsItsStandardIconsAsTheyLook() {
+        QStyle* style = QApplication::style();
+        const std::unique_ptr<QStyle> own(QStyleFactory::create(baseStyle_));
+        QVERIFY(own != nullptr);
+        for (const QStyle::StandardPixmap which :
+             {QStyle::SP_DirIcon, QStyle::SP_FileDialogToParent, QStyle::SP_MessageBoxWarning}) {
+            const QIcon kept = style->standardIcon(which);
+            QCOMPARE(style->standardIcon(which).cacheKey(), kept.cacheKey());
+            for (const int size : {16, 32}) {
+                QCOMPARE(kept.pixmap(size).toImage(),
+                         own->standardIcon(which).pixmap(size).toImage());
+            }
+        }
+        const QImage back = style->standardIcon(QStyle::SP_ArrowBack).pixmap(16).toImage();
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        const QImage backRightToLeft =
+            style->standardIcon(QStyle::SP_ArrowBack).pixmap(16).toImage();
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        QCOMPARE(backRightToLeft, own->standardIcon(QStyle::SP_ArrowForward).pixmap(16).toImage());
+        QVERIFY(back != backRightToLeft);
     }
 
     void startsWithAnEmptyConfiguration() {
