@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -41,6 +42,7 @@
 #include "app/AboutDialog.h"
 #include "app/ConnectDialog.h"
 #include "app/EditorWindowDialog.h"
+#include "app/QtSettings.h"
 #include "app/StandardIcons.h"
 #include "app/TransferProgressDialog.h"
 #include "app/logic/SerialPortLine.h"
@@ -312,12 +314,36 @@ class EditorWindowQtTest : public QObject {
         QVERIFY(!lineLog->isChecked());  // a new user keeps none
         lineLog->trigger();
         QVERIFY(lineLog->isChecked());
-        QVERIFY(QFile::exists(xdg_.ConfigHome() + "/tessera/tessera.conf"));
+        // The next window is made while the choice may still be on its way to the disk, before
+        // this one is gone, and reads it all the same.
         window_ = std::make_unique<gui::EditorWindowDialog>(SerialPortLines());
+        QVERIFY(QFile::exists(xdg_.ConfigHome() + "/tessera/tessera.conf"));
         lineLog = window_->findChild<QAction*>("lineLogAction");
         QVERIFY(lineLog->isChecked());
         lineLog->trigger();
         QVERIFY(!lineLog->isChecked());
+    }
+
+    // Values go to the disk on a thread of their own; what is read is always the last written,
+    // through any settings object of the process, and that is what ends up on the disk.
+    void settingsReadTheLastValueWrittenBeforeAndAfterItIsOnTheDisk() {
+        const char* key = "test/order";
+        {
+            gui::QtSettings writing;
+            const gui::QtSettings reading;
+            for (const char* value : {"A", "B", "A", "C", "A"}) {
+                writing.WriteString(key, value);
+                QCOMPARE(reading.ReadString(key, "none"), value);
+            }
+            writing.WriteBool("test/flag", true);
+            QVERIFY(reading.ReadBool("test/flag", false));
+            writing.WriteBool("test/flag", false);
+            QVERIFY(!reading.ReadBool("test/flag", true));
+        }
+        const QSettings disk(xdg_.ConfigHome() + "/tessera/tessera.conf", QSettings::IniFormat);
+        QCOMPARE(disk.value(key).toString(), "A");
+        QCOMPARE(disk.value("test/flag").toBool(), false);
+        QCOMPARE(gui::QtSettings().ReadString("test/none", "fallback"), "fallback");
     }
 
     void fileDialogsOpenWhereTheLastFileCameFromAfterARestartToo() {
