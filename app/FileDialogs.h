@@ -24,7 +24,8 @@ struct FileDialogRequest {
 
 // Qt's own dialog everywhere, so it looks and behaves the same on every desktop and in tests.
 // Its icons tell files by name only, since guessing each file's type from its contents kept the
-// window busy for several frames.
+// window busy for several frames; the style's icons it shows are read while the window waits
+// (app/StandardIcons), and its rows are of one height, so it opens within a frame.
 class ConfigurationFileDialog {
   public:
     explicit ConfigurationFileDialog(QWidget* window);
