@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QIcon>
-#include <QPointer>
 #include <QProxyStyle>
 #include <QTimer>
 #include <array>
@@ -45,7 +44,7 @@ class KeepingStyle final : public QProxyStyle {
         if (option != nullptr) {
             return QProxyStyle::standardIcon(which, option, widget);
         }
-        const Key key{which, QGuiApplication::isRightToLeft()};
+        const int key = static_cast<int>(which) * 2 + (QGuiApplication::isRightToLeft() ? 1 : 0);
         const auto kept = kept_.constFind(key);
         if (kept != kept_.constEnd()) {
             return *kept;
@@ -56,21 +55,13 @@ class KeepingStyle final : public QProxyStyle {
     }
 
   private:
-    struct Key {
-        StandardPixmap which;
-        bool rightToLeft;
-        friend bool operator==(const Key& a, const Key& b) {
-            return a.which == b.which && a.rightToLeft == b.rightToLeft;
-        }
-        friend size_t qHash(const Key& key, size_t seed = 0) {
-            return ::qHash(static_cast<int>(key.which) * 2 + (key.rightToLeft ? 1 : 0), seed);
-        }
-    };
-    mutable QHash<Key, QIcon> kept_;
+    // By which icon, and whether the application runs right to left.
+    mutable QHash<int, QIcon> kept_;
 };
 
-void ReadFrom(QPointer<QObject> context, std::size_t next) {
-    if (context.isNull() || next >= kReadAhead.size()) {
+// The timers are the context's: none fires once it is gone.
+void ReadFrom(QObject* context, std::size_t next) {
+    if (next >= kReadAhead.size()) {
         return;
     }
     auto* style = dynamic_cast<KeepingStyle*>(QApplication::style());
@@ -90,8 +81,7 @@ void KeepStandardIcons() {
 }
 
 void ReadStandardIconsAhead(QObject* context, int afterMs) {
-    QPointer<QObject> guarded(context);
-    QTimer::singleShot(afterMs, context, [guarded] { ReadFrom(guarded, 0); });
+    QTimer::singleShot(afterMs, context, [context] { ReadFrom(context, 0); });
 }
 
 }  // namespace tessera::gui
